@@ -1,0 +1,134 @@
+#include "core/event_journal.h"
+
+#include <mutex>
+
+#include "core/clocks.h"
+#include "core/flags.h"
+#include "core/startup.h"
+#include "display/display_manager.h"
+
+EventRecord g_eventRecords[kEventJournalSize];
+int16_t g_eventCount = 0;
+int16_t g_eventWriteIndex = 0;
+uint32_t g_runningTime = 0;
+
+namespace {
+
+// Events come from the scan thread and the display thread, and the event
+// archive screen walks the ring from the display thread: a record write with
+// its index and count update is one step. Held only for a few stores.
+std::mutex g_journalMutex;
+
+// Passes counted towards the next tenth of an hour.
+uint32_t g_runningTimePasses = 0;
+
+constexpr uint32_t kRunningTimeWrap = 999999;
+constexpr uint32_t kPassesPerStep = 3600;   // the step comes on the 3601st pass
+
+int HeldRecords() {
+    if (g_eventCount < 0) return 0;
+    return g_eventCount > kEventJournalSize ? kEventJournalSize : g_eventCount;
+}
+
+int RingIndexOfAge(int age) {
+    const int i = (static_cast<int>(g_eventWriteIndex) - 1 - age) % kEventJournalSize;
+    return i < 0 ? i + kEventJournalSize : i;
+}
+
+void Notify() { g_displayManager.NotifyJournalViewChanged(); }
+
+}  // namespace
+
+void CEventJournal::LogEvent(uint32_t type, uint32_t code, uint32_t object) {
+    {
+        std::lock_guard<std::mutex> lock(g_journalMutex);
+        // An inconsistent state empties the journal. A count or index outside
+        // the ring (negative, or an index of 1000 with a full count) would
+        // write outside it, so those are repaired as well.
+        if (g_eventCount > kEventJournalSize || g_eventWriteIndex > g_eventCount || g_eventCount < 0 ||
+            g_eventWriteIndex < 0 || g_eventWriteIndex >= kEventJournalSize) {
+            g_eventCount = 0;
+            g_eventWriteIndex = 0;
+        }
+
+        EventRecord record{};
+        record.code = static_cast<uint16_t>(code);
+        record.type = type;
+        record.object = static_cast<uint8_t>(object);
+        if (IsClockValid()) g_now.Pack(record.time);   // unset stamp when g_now is not valid
+        else record.time = PackedTime::Unset();
+
+        g_eventRecords[g_eventWriteIndex] = record;
+        g_eventWriteIndex = static_cast<int16_t>(g_eventWriteIndex >= kEventJournalSize - 1 ? 0 : g_eventWriteIndex + 1);
+        if (g_eventCount < kEventJournalSize) g_eventCount = static_cast<int16_t>(g_eventCount + 1);
+    }
+    Notify();
+}
+
+int16_t CEventJournal::GetCount() {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    return g_eventCount;
+}
+
+int16_t CEventJournal::GetWriteIndex() {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    return g_eventWriteIndex;
+}
+
+void CEventJournal::SetCount(int16_t n) {
+    {
+        std::lock_guard<std::mutex> lock(g_journalMutex);
+        g_eventCount = n;
+    }
+    Notify();
+}
+
+void CEventJournal::SetWriteIndex(int16_t i) {
+    {
+        std::lock_guard<std::mutex> lock(g_journalMutex);
+        g_eventWriteIndex = i;
+    }
+    Notify();
+}
+
+bool CEventJournal::FindEvent(uint32_t typeA, uint32_t typeB, uint32_t key, int& outAge) {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    const int held = HeldRecords();
+    for (int age = 0; age < held; ++age) {
+        const EventRecord& r = g_eventRecords[RingIndexOfAge(age)];
+        if (r.type != typeA && r.type != typeB) continue;
+        // Output switching is looked up by output number, everything else by code.
+        const uint32_t value = typeA == 3 ? r.object : r.code;
+        if (value == key) {
+            outAge = age;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CEventJournal::Clear() {
+    {
+        std::lock_guard<std::mutex> lock(g_journalMutex);
+        g_runningTime = 0;
+        g_eventCount = 0;
+        g_eventWriteIndex = 0;
+    }
+    Notify();
+    LogEvent(7, 4, 0);
+}
+
+bool GetEventRecord(int age, EventRecord& out) {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    if (age < 0 || age >= HeldRecords()) return false;
+    out = g_eventRecords[RingIndexOfAge(age)];
+    return true;
+}
+
+void CountOperatingTime() {
+    if (!TestBit(g_runStatus, 0)) return;
+    if (++g_runningTimePasses <= kPassesPerStep) return;
+    g_runningTimePasses = 0;
+    g_runningTime = g_runningTime >= kRunningTimeWrap ? 0 : g_runningTime + 1;
+    Notify();
+}

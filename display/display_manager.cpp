@@ -1,0 +1,3 @@
+#include "display/display_manager.h"
+
+CDisplayManager g_displayManager;

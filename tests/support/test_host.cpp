@@ -1,0 +1,38 @@
+#include "tests/support/test_host.h"
+
+#include <mutex>
+
+#include "core/host_interface.h"
+
+TestHost g_testHost;
+
+namespace {
+std::recursive_mutex g_controllerLock;
+}
+
+void TestHost::Reset() {
+    messages.clear();
+    generatorSteps = 0;
+    plantSteps = 0;
+    buzzerLevel = 0;
+    onCall = nullptr;
+}
+
+void HostStepGenerators() {
+    ++g_testHost.generatorSteps;
+    if (g_testHost.onCall) g_testHost.onCall("generators");
+}
+
+void HostStepPlant() {
+    ++g_testHost.plantSteps;
+    if (g_testHost.onCall) g_testHost.onCall("plant");
+}
+
+void HostSetBuzzerLevel(int level) { g_testHost.buzzerLevel = level; }
+
+void HostShowError(const char* text, const char* caption) {
+    g_testHost.messages.push_back({text ? text : "", caption ? caption : ""});
+}
+
+void HostLockController() { g_controllerLock.lock(); }
+void HostUnlockController() { g_controllerLock.unlock(); }

@@ -1,0 +1,4 @@
+#include "views/mimic_screen.h"
+
+// The picture store is not read yet.
+void LoadMnemoPictures() {}
