@@ -1,5 +1,7 @@
 #include "core/keypad.h"
 
+#include "display/graphics.h"
+
 namespace {
 constexpr uint8_t kDown = 0x02;
 constexpr uint8_t kTaken = 0x04;
@@ -27,6 +29,7 @@ void CKeypad::UpdateKeys() {
     for (int i = 0; i < kKeyCount; ++i) {
         const bool up = (word >> i) & 1u;
         if (!up) {
+            g_graphics.WakeBacklight();
             if (state_[i] & kDown) {
                 settle_[i] = 0;
             } else {

@@ -1,6 +1,621 @@
 #include "core/output_pass.h"
 
-// No output objects exist yet: nothing switches.
-void TickOutputDelays(int) {}
-void RunOutputPass(int) {}
-void UpdateOutputs() {}
+#include "core/alarm_groups.h"
+#include "core/alarm_pass.h"
+#include "core/channel_ref.h"
+#include "core/event_journal.h"
+#include "core/event_timers.h"
+#include "core/input_channels.h"
+#include "core/input_hooks.h"
+#include "core/outputs.h"
+#include "core/pulse_outputs.h"
+#include "core/scan_cycle.h"
+#include "core/startup.h"
+#include "display/display_manager.h"
+
+namespace {
+
+EventMask g_stateBits;
+EventMask g_blockingStateBits;
+EventMask g_newEventBits;
+EventMask g_causeBits;
+
+constexpr int kNoParticipant = -1;
+
+// State byte of object (channel 0-339 or 340 + output) in the running cycle
+// program, kNoParticipant when it takes no part. No program runs yet.
+int ParticipantState(int /*object*/) { return kNoParticipant; }
+
+int OutputMaskBit(unsigned k) { return kFlatFirstOutput + static_cast<int>(k) + 604; }
+int TimerMaskBit(unsigned k) { return kFlatFirstTimer + static_cast<int>(k) + 604; }
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+
+// Adds the bits of one channel at mask bit m. A position of four bits takes
+// the alarm sides of an analog channel; a single bit only an active state.
+void AddChannel(CChannelRef ref, int flat, int m, bool singleBit) {
+    const int participant = ParticipantState(flat);
+    if (participant == 2) return;
+    CAbstractInput* input = GetInputObject(ref);
+    if (!input || input->IsExcludedFromOutputs()) return;
+
+    int bits[2];
+    int count = 0;
+    if (input->IsActive() && !input->HasFault()) {
+        if (singleBit || input->IsDiscrete(ref) || input->IsStatusSignal(ref)) {
+            bits[count++] = m;
+        } else if (input->IsHighAlarm()) {
+            bits[count++] = m + 2;
+            if (input->IsOuterAlarm()) bits[count++] = m + 3;
+        } else {
+            bits[count++] = m + 1;
+            if (input->IsOuterAlarm()) bits[count++] = m;
+        }
+    }
+    if (input->TestStatus(kStatusOnset)) {
+        for (int i = 0; i < count; ++i) g_newEventBits.Set(static_cast<unsigned>(bits[i]));
+        input->ClearStatusBits(kStatusOnset);
+    }
+    for (int i = 0; i < count; ++i) {
+        g_stateBits.Set(static_cast<unsigned>(bits[i]));
+        if (participant <= 0) g_blockingStateBits.Set(static_cast<unsigned>(bits[i]));
+    }
+}
+
+void BuildBitmaps() {
+    g_stateBits.Clear();
+    g_blockingStateBits.Clear();
+    g_newEventBits.Clear();
+
+    for (uint32_t group = 0; group < kCalculatedGroup; ++group) {
+        const CChannelRef first(group, 0);
+        const uint32_t size = first.GetGroupSize();
+        const bool analogSlot = first.IsAnalog();
+        for (uint32_t n = 0; n < (analogSlot ? 8u : size); ++n) {
+            const CChannelRef ref(group, n);
+            const int flat = ref.GetFlatIndex();
+            const int m = GetChannelMaskBit(flat);
+            AddChannel(ref, flat, m, !analogSlot);
+            if (!analogSlot) continue;
+            // A discrete module in an analog slot: channel n + 8 is the
+            // second bit of the position, where the group has such a channel.
+            const CAbstractInput* input = GetInputObject(ref);
+            if (input && input->IsDiscrete(ref) && n + 8 < size) {
+                const CChannelRef companion(group, n + 8);
+                AddChannel(companion, companion.GetFlatIndex(), m + 1, true);
+            }
+        }
+    }
+    for (int flat = kFlatFirstCalculated; flat < kFlatChannelCount; ++flat)
+        AddChannel(CChannelRef::FromFlatIndex(flat), flat, GetChannelMaskBit(flat), false);
+
+    for (unsigned k = 0; k < kOutputCount; ++k) {
+        COutput* output = GetOutput(k);
+        if (!output->IsOn()) continue;
+        const auto bit = static_cast<unsigned>(OutputMaskBit(k));
+        g_stateBits.Set(bit);
+        g_blockingStateBits.Set(bit);
+        if (output->TestStatus(kOutputSwitchedOn)) {
+            g_newEventBits.Set(bit);
+            output->ClearStatusBits(kOutputSwitchedOn);
+        }
+    }
+    for (unsigned k = 0; k < kEventTimerCount; ++k) {
+        if (!IsEventTimerActive(static_cast<int>(k))) continue;
+        const auto bit = static_cast<unsigned>(TimerMaskBit(k));
+        g_stateBits.Set(bit);
+        g_blockingStateBits.Set(bit);
+        if (IsEventTimerNew(static_cast<int>(k))) g_newEventBits.Set(bit);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+// Some bit of m is set in s; the common bits go into the cause bitmap.
+bool AnyOf(const EventMask& m, const EventMask& s) {
+    bool any = false;
+    for (unsigned i = 0; i < sizeof m.bits; ++i) {
+        const auto common = static_cast<uint8_t>(m.bits[i] & s.bits[i]);
+        if (common == 0) continue;
+        any = true;
+        g_causeBits.bits[i] = static_cast<uint8_t>(g_causeBits.bits[i] | common);
+    }
+    return any;
+}
+
+// Every bit of m is set in s; m goes into the cause bitmap.
+bool AllOf(const EventMask& m, const EventMask& s) {
+    bool all = true;
+    for (unsigned i = 0; i < sizeof m.bits; ++i) {
+        g_causeBits.bits[i] = static_cast<uint8_t>(g_causeBits.bits[i] | m.bits[i]);
+        if ((m.bits[i] & s.bits[i]) != m.bits[i]) all = false;
+    }
+    return all;
+}
+
+bool Intersects(const EventMask& a, const EventMask& b) {
+    for (unsigned i = 0; i < sizeof a.bits; ++i)
+        if ((a.bits[i] & b.bits[i]) != 0) return true;
+    return false;
+}
+
+int EvaluateMasks(const EventMask& m1, const EventMask& m2, unsigned kind, uint8_t type, const EventMask& s) {
+    if (m1.IsEmpty() || m2.IsEmpty()) return 0;
+    const bool signal = type == OutputConfig::kSignal;
+    bool result = false;
+    switch (kind) {
+    case 0: result = AnyOf(m1, s) && AnyOf(m2, s); break;
+    case 1:
+        result = AllOf(m1, s);
+        if (!result) {
+            g_causeBits.Clear();
+            result = AllOf(m2, s);
+        }
+        break;
+    case 2: result = AnyOf(m1, s) && AllOf(m2, s); break;
+    default:
+        // A source of a signalling output that came on anew is a new cause.
+        if (signal && (Intersects(m1, g_newEventBits) || Intersects(m2, g_newEventBits))) return 2;
+        result = AnyOf(m1, s);
+        if (!result) {
+            g_causeBits.Clear();
+            result = signal ? AnyOf(m2, s) : AllOf(m2, s);
+        }
+        break;
+    }
+    if (type == OutputConfig::kEnable) result = !result;
+    return result ? 1 : 0;
+}
+
+class LogicTable {
+public:
+    LogicTable(COutput& output, const OutputConfig& config, bool offTable, bool blocking)
+        : output_(output), config_(config), offTable_(offTable), blocking_(blocking),
+          size_(config.GetLogicEntryCount()), resultBase_(offTable ? OutputConfig::kDiscreteLogicEntries : 0) {}
+
+    int Evaluate() {
+        if (config_.GetLogicEntry(offTable_, size_ - 1).IsEmpty()) return 0;
+        for (unsigned i = 0; i < size_; ++i) EvaluateEntry(i);
+        bool result = output_.GetLogicResult(resultBase_ + size_ - 1);
+        if (config_.GetType() == OutputConfig::kEnable) result = !result;
+        return result ? 1 : 0;
+    }
+
+private:
+    void EvaluateEntry(unsigned i) {
+        const LogicEntry e = config_.GetLogicEntry(offTable_, i);
+        const unsigned bit = resultBase_ + i;
+        const bool old = output_.GetLogicResult(bit);
+        bool result = false;
+        if (!e.IsEmpty()) {
+            const bool a = Operand(e.GetOperandA(), e.IsInvertA());
+            const bool b = Operand(e.GetOperandB(), e.IsInvertB());
+            switch (e.GetOperation()) {
+            case LogicEntry::kOr: result = a || b; break;
+            case LogicEntry::kAnd: result = a && b; break;
+            case LogicEntry::kXor: result = a != b; break;
+            default: result = a ? true : (b ? false : old); break;
+            }
+        }
+        if (result != old) {
+            output_.SetLogicResult(bit, result);
+            RequestOutputEvaluation();
+        }
+    }
+
+    bool Operand(uint16_t operand, bool invert) {
+        const int number = LogicEntry::OperandObject(operand);
+        const int object = number - 1;
+        if (object >= kFlatFirstLogicResult) {
+            // Only entries of this table; a number beyond it reads false.
+            const auto entry = static_cast<unsigned>(object - kFlatFirstLogicResult);
+            const bool value = entry < size_ && output_.GetLogicResult(resultBase_ + entry);
+            return value != invert;
+        }
+        bool value = false;
+        if (object >= kFlatFirstTimer) value = IsEventTimerActive(object - kFlatFirstTimer);
+        else if (object >= kFlatFirstOutput) value = g_stateBits.Test(static_cast<unsigned>(object + 604));
+        else if (object >= 0) value = Channel(object, LogicEntry::OperandSelector(operand));
+        value = value != invert;
+        if (value && object >= 0) g_causeBits.Set(static_cast<unsigned>(GetChannelMaskBit(object)));
+        return value;
+    }
+
+    bool Channel(int flat, uint16_t selector) const {
+        const int participant = ParticipantState(flat);
+        if (participant == 2 || (blocking_ && participant > 0)) return false;
+        const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
+        const CAbstractInput* input = GetInputObject(ref);
+        if (!input || input->IsOff() || !input->IsActive() || input->IsExcludedFromOutputs()) return false;
+        if (!input->IsAnalog(ref)) return !input->HasFault();
+        if (selector == 0) return input->HasFault();
+        if (input->HasFault()) return false;
+        const bool high = input->IsHighAlarm();
+        const bool outer = input->IsOuterAlarm();
+        return ((selector & 0x2000) && !high) || ((selector & 0x4000) && high) ||
+               ((selector & 0x1000) && !high && outer) || ((selector & 0x8000) && high && outer);
+    }
+
+    COutput& output_;
+    const OutputConfig& config_;
+    const bool offTable_;
+    const bool blocking_;
+    const unsigned size_;
+    const unsigned resultBase_;
+};
+
+// The on-condition or (discrete outputs) the off-condition.
+int EvaluateCondition(COutput& output, const OutputConfig& config, bool offCondition, const EventMask& state) {
+    const bool blocking = config.GetType() == OutputConfig::kBlock;
+    if (offCondition ? config.IsOffLogic() : config.IsOnLogic())
+        return LogicTable(output, config, offCondition, blocking).Evaluate();
+    const EventMask* masks = offCondition ? config.offMasks : config.onMasks;
+    const unsigned kind = offCondition ? config.GetOffMaskKind() : config.GetOnMaskKind();
+    return EvaluateMasks(masks[0], masks[1], kind, config.GetType(), state);
+}
+
+// ---------------------------------------------------------------------------
+// The cause of a blocking output's switch-on
+
+bool LaterOrEqual(const PackedTime& t, const CDateTime& best) {
+    CDateTime d;
+    d.Unpack(t, true);
+    return !d.IsEarlierThan(best);
+}
+
+PackedTime ChannelAlarmTime(int flat) {
+    const uint16_t age = GetAlarmEventAge(CChannelRef::FromFlatIndex(flat));
+    EventRecord record{};
+    if (age == 0xFFFF || !GetEventRecord(age, record)) return PackedTime::Unset();
+    return record.time;
+}
+
+PackedTime OutputSwitchOnTime(unsigned k) {
+    if (!IsOutputJournalled(g_outputConfigs[k])) return PackedTime::Unset();
+    int age = 0;
+    EventRecord record{};
+    if (!CEventJournal::FindEvent(3, 15, k, age) || !GetEventRecord(age, record)) return PackedTime::Unset();
+    return record.time;
+}
+
+bool CauseHas(int object) {
+    const int first = GetChannelMaskBit(object);
+    const int width = GetChannelMaskWidth(object);
+    for (int b = first; b < first + width; ++b)
+        if (g_causeBits.Test(static_cast<unsigned>(b))) return true;
+    return false;
+}
+
+// The source of the cause bitmap whose alarm or switch-on is the oldest,
+// walked in mask order; 255 when none has a time.
+uint16_t FindBlockingCause() {
+    uint16_t cause = 255;
+    CDateTime best;
+    bool found = false;
+    auto consider = [&](int object, const PackedTime& t) {
+        if (!t.IsSet() || (found && LaterOrEqual(t, best))) return;
+        best.Unpack(t, true);
+        found = true;
+        cause = static_cast<uint16_t>(object);
+    };
+    auto channel = [&](int flat) {
+        if (CauseHas(flat)) consider(flat, ChannelAlarmTime(flat));
+    };
+    for (uint32_t group = 0; group < kCalculatedGroup; ++group) {
+        const CChannelRef first(group, 0);
+        const uint32_t size = first.GetGroupSize();
+        if (!first.IsAnalog()) {
+            for (uint32_t n = 0; n < size; ++n) channel(CChannelRef(group, n).GetFlatIndex());
+            continue;
+        }
+        for (uint32_t n = 0; n < 8; ++n) {
+            channel(CChannelRef(group, n).GetFlatIndex());
+            if (n + 8 < size) channel(CChannelRef(group, n + 8).GetFlatIndex());
+        }
+    }
+    for (int flat = kFlatFirstCalculated; flat < kFlatChannelCount; ++flat) channel(flat);
+    for (unsigned k = 0; k < kOutputCount; ++k) {
+        const int object = kFlatFirstOutput + static_cast<int>(k);
+        if (CauseHas(object)) consider(object, OutputSwitchOnTime(k));
+    }
+    for (unsigned k = 0; k < kEventTimerCount; ++k) {
+        const int object = kFlatFirstTimer + static_cast<int>(k);
+        if (CauseHas(object)) consider(object, GetEventTimerOutputTime(static_cast<int>(k)));
+    }
+    return cause;
+}
+
+// ---------------------------------------------------------------------------
+// Relays
+
+bool BlinkPhase(unsigned mode) {
+    const unsigned second = g_now.GetSecond();
+    const unsigned hundredths = g_now.GetHundredths();
+    switch (mode) {
+    case 0: return second % 2 == 1;
+    case 1: return hundredths < 50;
+    case 2: return second % 3 == 1 || (second % 3 == 0 && hundredths < 50);
+    default: return true;
+    }
+}
+
+void NotifyAlarmView() { g_displayManager.NotifyAlarmViewChanged(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Requests and bitmaps
+
+void RequestOutputEvaluation() { SetFlagBit(g_runStatus, 4); }
+bool IsOutputEvaluationRequested() { return TestBit(g_runStatus, 4); }
+
+const EventMask& GetOutputStateBits() { return g_stateBits; }
+const EventMask& GetBlockingStateBits() { return g_blockingStateBits; }
+const EventMask& GetNewEventBits() { return g_newEventBits; }
+const EventMask& GetCauseBits() { return g_causeBits; }
+
+// ---------------------------------------------------------------------------
+// Processing
+
+void COutput::StartDelay(const OutputConfig& config, bool onTime, bool forced) {
+    if (forced) {
+        m_delay = 0;
+        return;
+    }
+    m_delay = onTime ? GetOnTimeLimitPasses(config) : GetOnDelayPasses(config);
+    if (m_delay != 0) m_status.Set(kOutputDelay);
+}
+
+void COutput::StampSwitch() {
+    m_switchTick = GetFirmwareTick();
+    m_switchTime.CopyFrom(g_now);
+}
+
+void COutput::Process(unsigned index) {
+    OutputConfig& config = g_outputConfigs[index];
+    if (!config.IsActive()) {
+        m_status = 0;
+        return;
+    }
+    const int participant = ParticipantState(kFlatFirstOutput + static_cast<int>(index));
+    const bool forced = participant != kNoParticipant;
+    int result = participant;
+    if (!forced) {
+        g_causeBits.Clear();
+        const bool blocking = config.GetType() == OutputConfig::kBlock;
+        result = EvaluateCondition(*this, config, false, blocking ? g_blockingStateBits : g_stateBits);
+    }
+    if (result != 0) OnPath(index, config, result, forced);
+    else OffPath(index, config);
+}
+
+void CDscOutput::Process(unsigned index) {
+    OutputConfig& config = g_outputConfigs[index];
+    if (!config.IsActive()) {
+        m_status = 0;
+        return;
+    }
+    const int participant = ParticipantState(kFlatFirstOutput + static_cast<int>(index));
+    const bool forced = participant != kNoParticipant;
+    int on = participant;
+    bool off = participant == 0;
+    if (forced) {
+        m_status.Clear(kOutputSwitchOnRequest | kOutputSwitchOffRequest);
+    } else {
+        g_causeBits.Clear();
+        on = EvaluateCondition(*this, config, false, g_stateBits);
+        off = EvaluateCondition(*this, config, true, g_stateBits) != 0;
+    }
+
+    if (on != 0) {
+        OnPath(index, config, on, forced);
+    } else if (m_status.Test(kOutputSwitchOnRequest)) {
+        // The operator's switch-on acts at once: the request lives for one
+        // pass only, so waiting out an on-delay would lose it.
+        if (m_status.Test(kOutputOn)) OnPath(index, config, 1, forced);
+        else SwitchOn(index, config);
+    } else if (off || m_status.Test(kOutputSwitchOffRequest | kOutputTimeLimitReached)) {
+        OffPath(index, config);
+    }
+
+    if (m_status.Test(kOutputDelay) && m_delay == 0) {
+        if (IsOn() && on == 0) SwitchOff(index, config);
+        m_status.Clear(kOutputDelay);
+    }
+    m_status.Clear(kOutputSwitchOnRequest | kOutputSwitchOffRequest);
+}
+
+void COutput::OnPath(unsigned index, OutputConfig& config, int cause, bool forced) {
+    if (m_status.Test(kOutputOn)) {
+        Retrigger(config, index, cause, forced);
+        if (!m_status.Test(kOutputTimeLimitReached) && m_status.Test(kOutputDelay) && m_delay == 0) {
+            // The on-time limit ran out: off, and held so until the condition drops.
+            SwitchOff(index, config);
+            m_status = kOutputOn | kOutputTimeLimitReached | kOutputAcknowledged | kOutputSilenced |
+                       kOutputGroupAcknowledged | kOutputGroupSilenced;
+        }
+        return;
+    }
+    if (!m_status.Test(kOutputDelay)) StartDelay(config, false, forced);
+    if (m_delay == 0) SwitchOn(index, config);
+}
+
+void COutput::OffPath(unsigned index, OutputConfig& config) {
+    if (m_status.Test(kOutputOn)) {
+        if (m_status.Test(kOutputBlocked)) return;
+        if (!m_status.Test(kOutputTimeLimitReached)) {
+            SwitchOff(index, config);
+            // A latching blocking output stays on, blocked.
+            if (m_status.Test(kOutputBlocked)) return;
+        }
+    }
+    m_status = m_status.Get() & kOutputRelay;
+}
+
+void COutput::OnConditionFalse(unsigned index) {
+    if (index < kOutputCount) OffPath(index, g_outputConfigs[index]);
+}
+
+void COutput::Retrigger(OutputConfig&, unsigned, int, bool) { m_status.Clear(kOutputBlocked); }
+
+void CSigOutput::Retrigger(OutputConfig& config, unsigned index, int cause, bool forced) {
+    COutput::Retrigger(config, index, cause, forced);
+    if (cause != 2) return;
+    // A new cause while on: unacknowledged again, and the time limit anew.
+    m_status.Clear(kOutputAcknowledged | kOutputSilenced | kOutputTimeLimitReached | kOutputGroupAcknowledged |
+                   kOutputGroupSilenced);
+    if (config.IsNotAlarm()) m_status.Set(kOutputNotAlarm | kOutputAcknowledged | kOutputSilenced);
+    if (config.GetOnTimeLimit() != 0 && !m_status.Test(kOutputDelay)) StartDelay(config, true, forced);
+}
+
+void COutput::SwitchOn(unsigned index, OutputConfig& config) {
+    const int object = kFlatFirstOutput + static_cast<int>(index);
+    const bool participant = ParticipantState(object) != kNoParticipant;
+    if (IsOutputJournalled(config)) {
+        uint32_t code = 0xFFFF;
+        if (IsBlock()) code = participant ? 0xFF00 : FindBlockingCause();
+        CEventJournal::LogEvent(3, code, index);
+    }
+    RunProfileTriggers(static_cast<unsigned>(object));
+    TimersOnEvent(object, true, 4);
+
+    uint32_t status = kOutputOn | kOutputSwitchedOn;
+    if (config.IsNotAlarm()) status |= kOutputNotAlarm | kOutputAcknowledged | kOutputSilenced;
+    if (IsEnable()) status |= kOutputAcknowledged | kOutputGroupAcknowledged;
+    m_status = status;
+    if (!IsBlock() && config.GetOnTimeLimit() != 0) StartDelay(config, true, participant);
+
+    const uint8_t jump = GetOutputJumpKind(config);
+    if (jump != 0) RequestDisplayJump(jump, config.GetJumpIndex());
+    StampSwitch();
+    RequestOutputEvaluation();
+    NotifyAlarmView();
+}
+
+void COutput::SwitchOff(unsigned index, OutputConfig& config) {
+    if (IsOutputJournalled(config)) CEventJournal::LogEvent(4, index, index);
+    TimersOnEvent(kFlatFirstOutput + static_cast<int>(index), false, 4);
+    m_status = m_status.Get() & kOutputRelay;
+    NotifyAlarmView();
+    StampSwitch();
+    RequestOutputEvaluation();
+}
+
+void CBlockOutput::SwitchOn(unsigned index, OutputConfig& config) {
+    // Tried again every pass while the general settings forbid blocking.
+    if (!g_commonConfig.IsBlockingEnabled()) return;
+    COutput::SwitchOn(index, config);
+    Retrigger(config, index, 0, false);
+}
+
+void CBlockOutput::SwitchOff(unsigned index, OutputConfig& config) {
+    if (config.IsLatching() && config.IsLatchSet()) {
+        m_status.Set(kOutputBlocked);
+        NotifyAlarmView();
+        return;
+    }
+    COutput::SwitchOff(index, config);
+}
+
+void CBlockOutput::Retrigger(OutputConfig& config, unsigned index, int cause, bool forced) {
+    COutput::Retrigger(config, index, cause, forced);
+    // The latch is kept in the record; only the operator's release clears it.
+    if (config.IsLatching() && !config.IsLatchSet()) config.SetLatch(true);
+}
+
+bool COutput::UpdateRelay(unsigned index) {
+    const OutputConfig& config = g_outputConfigs[index < kOutputCount ? index : 0];
+    bool relay = IsOn();
+    if (config.IsRelayInverted()) {
+        m_status.Set(kOutputInverted);
+        relay = !relay;
+    } else {
+        m_status.Clear(kOutputInverted);
+    }
+    SetRelayEnergised(relay);
+    return relay;
+}
+
+bool CSigOutput::UpdateRelay(unsigned index) {
+    const OutputConfig& config = g_outputConfigs[index < kOutputCount ? index : 0];
+    const unsigned source = config.GetSignalSource();
+    const uint8_t groupFlags = g_alarmGroups[config.GetAlarmGroup()].GetFlags();
+    bool signal = false;
+    if (config.IsActive() && (groupFlags & AlarmGroup::kAcknowledged)) {
+        // The group's acknowledge key is held: the group's signals are on.
+        signal = !(source == 1 && (groupFlags & AlarmGroup::kSecondPress));
+    } else if (IsOn()) {
+        if (source == 1) signal = !m_status.Test(kOutputGroupAcknowledged) && BlinkPhase(config.GetBlinkMode());
+        else signal = m_status.Test(kOutputGroupSilenced) || BlinkPhase(config.GetBlinkMode());
+    }
+    const bool inverted = config.IsRelayInverted();
+    if (inverted) m_status.Set(kOutputInverted);
+    else m_status.Clear(kOutputInverted);
+    const bool relay = signal != inverted;
+    SetRelayEnergised(relay);
+    return relay;
+}
+
+// ---------------------------------------------------------------------------
+// The pass and its neighbours
+
+void TickOutputDelays(int count) {
+    if (count > static_cast<int>(kOutputCount)) count = static_cast<int>(kOutputCount);
+    for (int i = 0; i < count; ++i) {
+        COutput* output = GetOutput(static_cast<unsigned>(i));
+        if (!output->TestStatus(kOutputDelay) || output->GetDelayCount() <= 0) continue;
+        output->SetDelayCount(output->GetDelayCount() - 1);
+        if (output->GetDelayCount() == 0) RequestOutputEvaluation();
+    }
+}
+
+void RunOutputPass(int count) {
+    if (count > static_cast<int>(kOutputCount)) count = static_cast<int>(kOutputCount);
+    ClearByteBit(g_runStatus, 4);
+    BuildBitmaps();
+    for (int i = 0; i < count; ++i) GetOutput(static_cast<unsigned>(i))->Process(static_cast<unsigned>(i));
+    TakeEventTimerOutputs();
+}
+
+void UpdateOutputs() {
+    for (unsigned i = 0; i < kOutputCount; ++i) GetOutput(i)->UpdateRelay(i);
+    SendAnalogOutputFrame();
+}
+
+void AcknowledgeOutputs(int group) {
+    if (group < 0 || group > static_cast<int>(kAlarmGroupCount)) return;
+    if (group == 0) {
+        bool any = false;
+        for (unsigned i = 0; i < kOutputCount; ++i) {
+            COutput* output = GetOutput(i);
+            if (!output->IsOn() || output->IsAcknowledged()) continue;
+            output->SetStatusBits(kOutputAcknowledged);
+            any = true;
+        }
+        if (any) return;
+        for (unsigned i = 0; i < kOutputCount; ++i) {
+            COutput* output = GetOutput(i);
+            if (output->IsOn()) output->SetStatusBits(kOutputSilenced);
+        }
+        return;
+    }
+    const auto alarmGroup = static_cast<uint8_t>(group - 1);
+    auto member = [alarmGroup](unsigned i) {
+        const COutput* output = GetOutput(i);
+        return output->IsSignal() && output->IsOn() && g_outputConfigs[i].GetAlarmGroup() == alarmGroup;
+    };
+    bool any = false;
+    for (unsigned i = 0; i < kOutputCount; ++i) {
+        if (!member(i)) continue;
+        COutput* output = GetOutput(i);
+        if (output->TestStatus(kOutputGroupAcknowledged)) continue;
+        output->SetStatusBits(kOutputGroupAcknowledged);
+        if (g_outputConfigs[i].IsGroupAckSilencing()) output->SetStatusBits(kOutputGroupSilenced);
+        any = true;
+    }
+    if (any) return;
+    for (unsigned i = 0; i < kOutputCount; ++i)
+        if (member(i)) GetOutput(i)->SetStatusBits(kOutputGroupSilenced);
+}

@@ -1,25 +1,59 @@
-// The desktop program's entry point.
-#include <cstdio>
-#include <mutex>
+// The desktop program: one main window on the controller's built-in image.
+#include <QtCore/QByteArray>
+#include <QtWidgets/QApplication>
 
-#include "core/host_interface.h"
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/ui/main_frame.h"
+#include "host/ui/screenshot.h"
 
 namespace {
-std::recursive_mutex g_controllerLock;
+
+QtMessageHandler g_defaultHandler = nullptr;
+bool g_windowSystemUp = false;
+
+// Without a display the platform plugin gives up with a fatal message and
+// an abort; say why in plain words and leave with an error code instead.
+void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && !g_windowSystemUp) {
+        std::fprintf(stderr,
+                     "controller_emulator: cannot open the window: %s\n"
+                     "The emulator needs a display (an X server: is DISPLAY set?).\n",
+                     qPrintable(message));
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+    if (g_defaultHandler) g_defaultHandler(type, context, message);
 }
 
-void HostStepGenerators() {}
-void HostStepPlant() {}
-void HostSetBuzzerLevel(int) {}
-void HostShowError(const char* text, const char* caption) {
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+bool HasDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
-void HostLockController() { g_controllerLock.lock(); }
-void HostUnlockController() { g_controllerLock.unlock(); }
 
-int main() {
-    std::printf(
-        "The controller emulator was built, but its desktop window is not there yet:\n"
-        "this build has the controller's core only, which the tests exercise.\n");
-    return 0;
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "controller_emulator: no display to open the window on (DISPLAY is not set).\n"
+                     "Start it under an X server, for example: xvfb-run -a scripts/run-emulator\n");
+        return 2;
+    }
+    g_defaultHandler = qInstallMessageHandler(HandleQtMessage);
+    QApplication app(argc, argv);
+    g_windowSystemUp = true;
+    // The toolkit sets the C locale from the environment; numbers in the
+    // controller's texts and files keep the point.
+    std::setlocale(LC_NUMERIC, "C");
+
+    main_frame frame;
+    frame.resize(frame.sizeHint());
+    frame.show();
+    frame.start_up();
+    start_screenshots_if_asked(frame);
+    return app.exec();
 }

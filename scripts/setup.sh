@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libxml2-dev
   xfonts-base
+  qt6-base-dev qt6-multimedia-dev libgl-dev
+  xvfb xauth
 )
 
 missing=()

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tests/support/controller_state.h"
+
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -35,47 +39,16 @@ class AlarmPassTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetClock(&clock_);
-        std::memcpy(savedInputs_, g_inputConfigs, sizeof savedInputs_);
-        std::memcpy(savedDiscrete_, g_discreteConfigs, sizeof savedDiscrete_);
-        std::memcpy(savedEval_, g_evalConfigs, sizeof savedEval_);
-        std::memcpy(savedExtern_, g_externConfigs, sizeof savedExtern_);
-        savedCommon_ = g_commonConfig;
-        savedHardware_ = g_hardwareConfig;
-        savedRun_ = g_runStatus;
-        std::memset(g_inputConfigs, 0, sizeof savedInputs_);
-        std::memset(g_discreteConfigs, 0, sizeof savedDiscrete_);
-        std::memset(g_evalConfigs, 0, sizeof savedEval_);
-        std::memset(g_externConfigs, 0, sizeof savedExtern_);
-        std::memset(&g_commonConfig, 0, sizeof g_commonConfig);
-        std::memset(&g_hardwareConfig, 0, sizeof g_hardwareConfig);
+        state_ = std::make_unique<ControllerStateGuard>(true);
         g_hardwareConfig.boardCodes[0] = 15;  // group 0: current inputs
-        g_runStatus = 0;
-        g_annunciator = CAnnunciator{};
-        for (AlarmGroup& g : g_alarmGroups) g = AlarmGroup{};
-        g_keypad = CKeypad{};
-        ClearJournal();
     }
 
     void TearDown() override {
-        std::memcpy(g_inputConfigs, savedInputs_, sizeof savedInputs_);
-        std::memcpy(g_discreteConfigs, savedDiscrete_, sizeof savedDiscrete_);
-        std::memcpy(g_evalConfigs, savedEval_, sizeof savedEval_);
-        std::memcpy(g_externConfigs, savedExtern_, sizeof savedExtern_);
-        g_commonConfig = savedCommon_;
-        g_hardwareConfig = savedHardware_;
-        RebuildChannelObjects(true);
-        for (int element : kAlarmRelayElements) g_ledPanel.SwitchOff(element);
-        g_runStatus = savedRun_;
-        g_annunciator = CAnnunciator{};
-        g_keypad = CKeypad{};
-        ClearJournal();
+        state_.reset();
         platform::SetClock(nullptr);
     }
 
-    static void ClearJournal() {
-        CEventJournal::SetCount(0);
-        CEventJournal::SetWriteIndex(0);
-    }
+    static void ClearJournal() { ControllerStateGuard::ClearJournal(); }
 
     // Events since the last call, oldest first.
     std::vector<Event> NewEvents() {
@@ -135,13 +108,7 @@ protected:
     int seen_ = 0;
 
 private:
-    InputConfig savedInputs_[kInputConfigCount];
-    DiscreteInputConfig savedDiscrete_[kDiscreteConfigCount];
-    EvalConfig savedEval_[kEvalConfigCount];
-    ExternChannelConfig savedExtern_[kExternConfigCount];
-    CommonConfig savedCommon_{};
-    HardwareConfig savedHardware_{};
-    uint8_t savedRun_ = 0;
+    std::unique_ptr<ControllerStateGuard> state_;
 };
 
 struct Step {

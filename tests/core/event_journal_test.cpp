@@ -53,7 +53,7 @@ TEST_F(EventJournalTest, RecordLayoutAndStamp) {
     std::memset(&g_eventRecords[0], 0xAA, sizeof(EventRecord));
     g_displayManager.TakeRedrawRequest();
     CEventJournal::LogEvent(13, 0x1234, 5);
-    EXPECT_EQ(g_displayManager.TakeRedrawRequest(), 7);  // journal view
+    EXPECT_TRUE(g_displayManager.IsNotified(7));  // journal view
 
     unsigned char raw[16];
     std::memcpy(raw, &g_eventRecords[0], sizeof raw);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tests/support/controller_state.h"
+
 #include <cstring>
 #include <random>
 
@@ -20,42 +24,11 @@ class InputChannelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetClock(&clock_);
-        std::memcpy(savedInputs_, g_inputConfigs, sizeof savedInputs_);
-        std::memcpy(savedDiscrete_, g_discreteConfigs, sizeof savedDiscrete_);
-        std::memcpy(savedEval_, g_evalConfigs, sizeof savedEval_);
-        std::memcpy(savedExtern_, g_externConfigs, sizeof savedExtern_);
-        savedCommon_ = g_commonConfig;
-        savedHardware_ = g_hardwareConfig;
-        savedWorking_ = g_hardwareWorkingCopy;
-        savedRun_ = g_runStatus;
-        savedAnnunciator_ = g_annunciator;
-
-        std::memset(g_inputConfigs, 0, sizeof savedInputs_);
-        std::memset(g_discreteConfigs, 0, sizeof savedDiscrete_);
-        std::memset(g_evalConfigs, 0, sizeof savedEval_);
-        std::memset(g_externConfigs, 0, sizeof savedExtern_);
-        std::memset(&g_commonConfig, 0, sizeof g_commonConfig);
-        std::memset(&g_hardwareConfig, 0, sizeof g_hardwareConfig);
-        std::memset(&g_hardwareWorkingCopy, 0, sizeof g_hardwareWorkingCopy);
-        g_runStatus = 0;
-        g_annunciator = CAnnunciator{};
-        CEventJournal::SetCount(0);
-        CEventJournal::SetWriteIndex(0);
+        state_ = std::make_unique<ControllerStateGuard>(true);
     }
 
     void TearDown() override {
-        std::memcpy(g_inputConfigs, savedInputs_, sizeof savedInputs_);
-        std::memcpy(g_discreteConfigs, savedDiscrete_, sizeof savedDiscrete_);
-        std::memcpy(g_evalConfigs, savedEval_, sizeof savedEval_);
-        std::memcpy(g_externConfigs, savedExtern_, sizeof savedExtern_);
-        g_commonConfig = savedCommon_;
-        g_hardwareConfig = savedHardware_;
-        g_hardwareWorkingCopy = savedWorking_;
-        RebuildChannelObjects(true);
-        g_runStatus = savedRun_;
-        g_annunciator = savedAnnunciator_;
-        CEventJournal::SetCount(0);
-        CEventJournal::SetWriteIndex(0);
+        state_.reset();
         platform::SetClock(nullptr);
     }
 
@@ -86,15 +59,7 @@ protected:
     platform::TestClock clock_{{2026, 3, 2, 9, 0, 0, 0}};
 
 private:
-    InputConfig savedInputs_[kInputConfigCount];
-    DiscreteInputConfig savedDiscrete_[kDiscreteConfigCount];
-    EvalConfig savedEval_[kEvalConfigCount];
-    ExternChannelConfig savedExtern_[kExternConfigCount];
-    CommonConfig savedCommon_{};
-    HardwareConfig savedHardware_{};
-    HardwareConfig savedWorking_{};
-    uint8_t savedRun_ = 0;
-    CAnnunciator savedAnnunciator_;
+    std::unique_ptr<ControllerStateGuard> state_;
 };
 
 // Expected object class of an input type.

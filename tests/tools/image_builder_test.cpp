@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display/char_table.h"
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -145,7 +147,7 @@ TEST(ImageBuilderTest, DescriptionErrorsNameTheLine) {
         "input[0].unit = 256",
         "common.shift_mode = 4",
         "input[0].tag = \"TEN-CHARS!\"",
-        "input[0].tag = \"Ток\"",
+        "input[0].tag = \"Ток日\"",  // a character outside the display table
         "input[0].tag = TI101",
         "input[0].range_low = 1.5x",
         "input[0].unit 5",
@@ -163,6 +165,16 @@ TEST(ImageBuilderTest, DescriptionErrorsNameTheLine) {
         EXPECT_FALSE(image_builder::ApplyDescription(image, text, &error));
         EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << error;
     }
+}
+
+TEST(ImageBuilderTest, RussianTextsBecomeDisplayCodes) {
+    ImageBuilder image;
+    std::string error;
+    ASSERT_TRUE(image_builder::ApplyDescription(image, "input[0].tag = \"Ток-1\"\n", &error)) << error;
+    const InputConfig in = image.Get<ConfigBlock::InputConfigs>(0);
+    const auto want = "Ток-1"_dt;
+    EXPECT_EQ(std::memcmp(in.tag, want.c_str(), 5), 0);
+    EXPECT_EQ(in.tag[5], ' ');  // blank-padded
 }
 
 // The embedded built-in image, as the host loads it at start.

@@ -1,5 +1,8 @@
 #include "tools/image_builder/image_description.h"
 
+#include "display/char_table.h"
+#include "tools/image_builder/field_registry.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -29,78 +32,7 @@ uint32_t FieldDef::ByteWidth() const {
 
 namespace {
 
-struct Registry {
-    std::vector<FieldDef> fields;
-
-    void Add(const std::string& s, const char* name, uint32_t offset, FieldType type) {
-        fields.push_back({s, name, offset, type});
-    }
-    void U8(const std::string& s, const char* n, uint32_t o) { Add(s, n, o, FieldType::U8); }
-    void U16(const std::string& s, const char* n, uint32_t o) { Add(s, n, o, FieldType::U16); }
-    void U32(const std::string& s, const char* n, uint32_t o) { Add(s, n, o, FieldType::U32); }
-    void F32(const std::string& s, const char* n, uint32_t o) { Add(s, n, o, FieldType::F32); }
-    void Ipv4(const std::string& s, const char* n, uint32_t o) { Add(s, n, o, FieldType::Ipv4); }
-    void Text(const std::string& s, const char* n, uint32_t o, uint8_t chars, uint16_t count = 1) {
-        FieldDef f{s, n, o, FieldType::Text};
-        f.size = chars;
-        f.count = count;
-        f.stride = chars;
-        fields.push_back(f);
-    }
-    void Bits(const std::string& s, const char* n, uint32_t o, uint8_t shift, uint8_t width) {
-        FieldDef f{s, n, o, FieldType::Bits};
-        f.shift = shift;
-        f.width = width;
-        fields.push_back(f);
-    }
-    void Flag(const std::string& s, const char* n, uint32_t o, uint8_t bit) { Bits(s, n, o, bit, 1); }
-    // Elements of one or more bytes at a byte stride.
-    void Array(const std::string& s, const char* n, uint32_t o, FieldType type, uint16_t count, uint16_t stride) {
-        FieldDef f{s, n, o, type};
-        f.count = count;
-        f.stride = stride;
-        fields.push_back(f);
-    }
-    // One-bit flags side by side in one byte.
-    void FlagArray(const std::string& s, const char* n, uint32_t o, uint8_t firstBit, uint16_t count) {
-        FieldDef f{s, n, o, FieldType::Bits};
-        f.shift = firstBit;
-        f.width = 1;
-        f.count = count;
-        f.bitStride = 1;
-        fields.push_back(f);
-    }
-
-    // Bytes 0-12 of channel records.
-    void ChannelBase(const std::string& s) {
-        Text(s, "tag", 0, 9);
-        U8(s, "unit", 9);
-        Flag(s, "no_journal", 10, 0);
-        Flag(s, "latching", 10, 2);
-        Flag(s, "signalling_off", 10, 4);
-        Flag(s, "enabled", 10, 5);
-        Bits(s, "relay_indicator", 10, 6, 2);
-        Bits(s, "on_delay_code", 11, 0, 2);
-        Bits(s, "off_delay_code", 11, 2, 2);
-        Bits(s, "jump_mode", 12, 0, 3);
-        Bits(s, "jump_object", 12, 3, 5);
-    }
-    // Bytes 0-37 of analog and evaluated channel records.
-    void ChannelHead(const std::string& s) {
-        ChannelBase(s);
-        Flag(s, "ll_enabled", 11, 4);
-        Flag(s, "l_enabled", 11, 5);
-        Flag(s, "h_enabled", 11, 6);
-        Flag(s, "hh_enabled", 11, 7);
-        F32(s, "range_low", 13);
-        F32(s, "range_high", 17);
-        F32(s, "limit_ll", 21);
-        F32(s, "limit_l", 25);
-        F32(s, "limit_h", 29);
-        F32(s, "limit_hh", 33);
-        Bits(s, "accounting_mode", 37, 0, 3);
-    }
-};
+using Registry = FieldRegistry;
 
 Registry BuildRegistry() {
     Registry r;
@@ -258,6 +190,13 @@ Registry BuildRegistry() {
 
     r.Text("mnemo_scheme", "name", 0, 19);
     r.U16("mnemo_scheme", "background", 19);
+    RegisterOutputFields(r);
+    RegisterLoopFields(r);
+    RegisterScreenFields(r);
+    RegisterProgramFields(r);
+    RegisterEvaluatedFields(r);
+    RegisterArchiveFields(r);
+    RegisterTimerFields(r);
     return r;
 }
 
@@ -303,7 +242,6 @@ namespace {
 
 struct Value {
     bool quoted = false;
-    bool nonAscii = false;  // the quoted text held characters outside printable ASCII (\xNN codes aside)
     std::string text;       // quoted: the bytes after escapes; bare: the token
 };
 
@@ -368,8 +306,17 @@ public:
                         break;
                     }
                     if (c != '\\') {
-                        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) v.nonAscii = true;
-                        v.text += c;
+                        // UTF-8 text becomes display codes through the display's table.
+                        const size_t at = pos_ - 1;
+                        const auto ch = display_text_detail::DecodeUtf8(s_.data(), s_.size(), at);
+                        const int code = ch.length ? UnicodeToDisplayCode(ch.codePoint) : -1;
+                        if (code < 0 || (code < 0x20 && ch.length == 1)) {
+                            error = "a character of the text at column " + std::to_string(at + 1) +
+                                    " is not in the display's character table";
+                            return false;
+                        }
+                        pos_ = at + ch.length;
+                        v.text += static_cast<char>(code);
                         continue;
                     }
                     if (pos_ >= s_.size()) break;
@@ -445,14 +392,9 @@ bool WriteValue(const FieldDef& f, uint8_t* dst, const Value& v, std::string& er
     }
     switch (f.type) {
         case FieldType::Text: {
-            // Display codes: for now the printable ASCII range, which the
-            // display table shares, and codes given as \xNN.
+            // Display codes (the parser converted UTF-8 and \xNN already).
             if (!v.quoted) {
                 error = "a text must be in quotes";
-                return false;
-            }
-            if (v.nonAscii) {
-                error = "only printable ASCII texts for now (write other display codes as \\xNN)";
                 return false;
             }
             if (v.text.size() > f.size) {
@@ -532,10 +474,6 @@ bool WriteRawBytes(uint8_t* record, uint32_t recordSize, uint32_t offset, const 
     std::string bytes;
     for (const Value& v : values) {
         if (v.quoted) {
-            if (v.nonAscii) {
-                error = "only printable ASCII texts for now (write other display codes as \\xNN)";
-                return false;
-            }
             bytes += v.text;
             continue;
         }

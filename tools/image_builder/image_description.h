@@ -15,9 +15,10 @@
 //   picture[0] = "scheme0.png"            (relative to the description)
 //
 // Named fields come from a registry of (section, name, offset, type); the
-// raw bytes form reaches everything not yet named. Texts are in quotes and
-// for now printable ASCII only (32-126); inside them \xNN puts a display
-// code directly, and \" and \\ give a quote and a backslash.
+// raw bytes form reaches everything not yet named. Texts are in quotes, in
+// UTF-8 (Russian included), turned into display codes through the display's
+// character table; inside them \xNN puts a display code directly, and \"
+// and \\ give a quote and a backslash.
 #include <cstdint>
 #include <string>
 #include <string_view>

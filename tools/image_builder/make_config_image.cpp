@@ -1,5 +1,6 @@
-// Writes a configuration memory image from its text description:
-//   make_config_image <description.txt> <image.dat>
+// Writes a configuration memory image from its text description, given as one
+// or more files applied in order:
+//   make_config_image <image.dat> <description.txt>...
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,15 +9,20 @@
 #include "tools/image_builder/image_description.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_config_image <description.txt> <image.dat>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: make_config_image <image.dat> <description.txt>...\n");
         return 2;
     }
     image_builder::ImageBuilder image;
     std::string error;
+    for (int i = 2; i < argc; ++i) {
+        if (!image_builder::ApplyDescriptionFile(image, argv[i], &error)) {
+            std::fprintf(stderr, "make_config_image: %s: %s\n", argv[i], error.c_str());
+            return 1;
+        }
+    }
     std::vector<uint8_t> bytes;
-    if (!image_builder::ApplyDescriptionFile(image, argv[1], &error) || !image.Build(bytes, &error) ||
-        !image_builder::WriteFile(argv[2], bytes, &error)) {
+    if (!image.Build(bytes, &error) || !image_builder::WriteFile(argv[1], bytes, &error)) {
         std::fprintf(stderr, "make_config_image: %s\n", error.c_str());
         return 1;
     }

@@ -1,0 +1,211 @@
+#include "display/mode_factory.h"
+
+#include <algorithm>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "core/config_records.h"
+#include "display/char_table.h"
+#include "display/graphics.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Titles by mode id.
+
+constexpr auto kTitleMnemo = "Мнемосхема"_dt;
+constexpr auto kTitleTrend = "Тренды"_dt;
+constexpr auto kTitleBars = "Барграфы"_dt;
+constexpr auto kTitleGrid = "Индикаторы"_dt;
+constexpr auto kTitleAlarms = "Текущие тревоги"_dt;
+constexpr auto kTitleLoopTrend = "Тренд регулятора"_dt;
+constexpr auto kTitleProgram = "Технологическая программа"_dt;
+constexpr auto kTitleJournal = "Архив событий"_dt;
+constexpr auto kTitleReports = "Отчёты учёта"_dt;
+constexpr auto kTitleTech = "Обзор входов и выходов"_dt;
+constexpr auto kTitleState = "Состояние прибора"_dt;
+constexpr auto kTitleLimits = "Уставки тревог"_dt;
+constexpr auto kTitleDebug = "Диагностика"_dt;
+constexpr auto kTitleInputs = "Настройка входов"_dt;
+constexpr auto kTitleEval = "Вычисляемые каналы"_dt;
+constexpr auto kTitleOutputs = "Настройка выходов"_dt;
+constexpr auto kTitleAnalogOut = "Токовые выходы"_dt;
+constexpr auto kTitleExtChan = "Сетевые каналы"_dt;
+constexpr auto kTitleTimers = "Таймеры событий"_dt;
+constexpr auto kTitleArchive = "Архив измерений"_dt;
+constexpr auto kTitleLoops = "Регуляторы"_dt;
+constexpr auto kTitleCycle = "Программы"_dt;
+constexpr auto kTitleNet = "Сеть"_dt;
+constexpr auto kTitleNetPars = "Параметры сети"_dt;
+constexpr auto kTitleCommon = "Общие настройки"_dt;
+constexpr auto kTitleTrendGroups = "Группы трендов"_dt;
+constexpr auto kTitleBarGroups = "Группы барграфов"_dt;
+constexpr auto kTitleGridScreens = "Экраны индикаторов"_dt;
+constexpr auto kTitleCheck = "Проверка входов и выходов"_dt;
+
+const char* const kModeTitles[kModeIdCount] = {
+    kTitleMnemo.c_str(),       kTitleTrend.c_str(),       kTitleBars.c_str(),        kTitleGrid.c_str(),
+    kTitleAlarms.c_str(),      kTitleLoopTrend.c_str(),   kTitleProgram.c_str(),     kTitleJournal.c_str(),
+    kTitleReports.c_str(),     kTitleTech.c_str(),        kTitleState.c_str(),       kTitleLimits.c_str(),
+    kTitleDebug.c_str(),       kTitleInputs.c_str(),      kTitleEval.c_str(),        kTitleOutputs.c_str(),
+    kTitleAnalogOut.c_str(),   kTitleExtChan.c_str(),     kTitleTimers.c_str(),      kTitleArchive.c_str(),
+    kTitleLoops.c_str(),       kTitleCycle.c_str(),       kTitleNet.c_str(),         kTitleNetPars.c_str(),
+    kTitleCommon.c_str(),      kTitleTrendGroups.c_str(), kTitleBarGroups.c_str(),   kTitleGridScreens.c_str(),
+    kTitleCheck.c_str(),
+};
+
+constexpr auto kStandInNote = "Экран ещё не готов"_dt;
+
+// ---------------------------------------------------------------------------
+// Stand-in modes: every screen whose own mode is not built yet. They show
+// their title and return every key, so MENU opens the menu as it does from
+// any operator screen.
+
+// Groups configured for the group screens (0-3); 0 for other ids.
+int GroupCount(int id) {
+    switch (id) {
+    case kModeMnemo: return std::min<int>(g_commonConfig.GetMnemoSchemeCount(), kMnemoSchemeCount);
+    case kModeTrend: return std::min<int>(g_commonConfig.GetTrendGroupCount(), kTrendGroupCount);
+    case kModeBars: return std::min<int>(g_commonConfig.GetBarGroupCount(), kBarGroupCount);
+    case kModeGrid: return std::min<int>(g_commonConfig.GetGridScreenCount(), kGridScreenCount);
+    default: return 0;
+    }
+}
+
+bool IsGroupMode(int id) { return id >= kModeMnemo && id <= kModeGrid; }
+
+void DrawStandIn(int id, int top) {
+    g_graphics.SetColours(kColourNearBlack, kColourWorkArea);
+    g_graphics.PutStringAt(GetModeTitle(id), 40, top + 24, kFontMedium);
+    g_graphics.PutStringAt(kStandInNote.c_str(), 40, top + 44, kFontSmall);
+}
+
+// A group index brought into the configured range.
+int32_t BoundGroupIndex(int id, int32_t index) {
+    const int count = GroupCount(id);
+    if (index < 0 || count == 0) return 0;
+    return std::min<int32_t>(index, count - 1);
+}
+
+class CStandInMode final : public CShowMode {
+public:
+    explicit CStandInMode(int id) : id_(static_cast<uint8_t>(id)) {}
+
+    void Draw(bool full, bool clear) override {
+        if (!full) return;
+        if (clear) ClearArea();
+        DrawStandIn(id_, 9);
+    }
+    void Refresh(bool) override {}
+    int OnKey(int key) override { return key; }
+    int GetModeId() const override { return id_; }
+    const char* GetTitle() const override { return GetModeTitle(id_); }
+    int GetNumber() const override { return IsGroupMode(id_) ? index_ + 1 : 0; }
+    void Validate() override {
+        if (IsGroupMode(id_)) index_ = BoundGroupIndex(id_, index_);
+    }
+
+private:
+    uint8_t id_;
+};
+
+// The half-screen screens (trend, bars, grid, loop trend, process program).
+class CStandInHalfMode final : public CCloneableMode<CStandInHalfMode> {
+public:
+    explicit CStandInHalfMode(int id) : id_(static_cast<uint8_t>(id)) {}
+
+    void Draw(bool full, bool clear) override {
+        if (!full) return;
+        if (clear) ClearArea();
+        DrawStandIn(id_, GetTop());
+    }
+    void Refresh(bool) override {}
+    int OnKey(int key) override { return key; }
+    int GetModeId() const override { return id_; }
+    const char* GetTitle() const override { return GetModeTitle(id_); }
+    int GetNumber() const override { return IsGroupMode(id_) ? index_ + 1 : 0; }
+    void Validate() override {
+        if (IsGroupMode(id_)) index_ = BoundGroupIndex(id_, index_);
+    }
+
+private:
+    uint8_t id_;
+};
+
+bool IsHalfScreenId(int id) {
+    return id == kModeTrend || id == kModeBars || id == kModeGrid || id == kModeLoopTrend || id == kModeProgram;
+}
+
+// ---------------------------------------------------------------------------
+// Storage: every class the factory builds is listed here, so the storages
+// fit the largest of them on any target.
+
+template <class... T>
+struct ModeClassList {
+    static constexpr std::size_t kSize = std::max({sizeof(T)...});
+    static constexpr std::size_t kAlign = std::max({alignof(T)...});
+};
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode>;
+
+}  // namespace
+
+class CModeStorage {
+public:
+    template <class T, class... A>
+    T* Build(A&&... args) {
+        static_assert(sizeof(T) <= ModeClasses::kSize && alignof(T) <= ModeClasses::kAlign,
+                      "every mode class must be listed in ModeClasses");
+        static_assert(std::is_trivially_destructible_v<T>, "a mode must own no resources");
+        T* mode = ::new (static_cast<void*>(bytes_)) T(std::forward<A>(args)...);
+        mode_ = mode;
+        return mode;
+    }
+
+    CShowMode* Clone(CShowMode& mode) {
+        if (Holds(mode)) return &mode;
+        CDoubledShowMode* source = mode.AsDoubled();
+        if (source == nullptr) return nullptr;
+        CShowMode* copy = source->CloneInto(bytes_, sizeof bytes_, ModeClasses::kAlign);
+        if (copy != nullptr) mode_ = copy;
+        return copy;
+    }
+
+    CShowMode* Get() const { return mode_; }
+
+private:
+    bool Holds(const CShowMode& mode) const {
+        const auto* p = reinterpret_cast<const std::byte*>(&mode);
+        return p >= bytes_ && p < bytes_ + sizeof bytes_;
+    }
+
+    alignas(ModeClasses::kAlign) std::byte bytes_[ModeClasses::kSize];
+    CShowMode* mode_ = nullptr;
+};
+
+namespace {
+CModeStorage g_fullScreenStorage;
+CModeStorage g_splitStorages[2];
+}  // namespace
+
+CShowMode* BuildMode(CModeStorage& storage, int id) {
+    if (id < 0 || id >= kModeIdCount) id = kModeTech;
+    if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
+    return storage.Build<CStandInMode>(id);
+}
+
+CShowMode* CloneMode(CShowMode& mode, CModeStorage& storage) { return storage.Clone(mode); }
+
+CShowMode* GetStoredMode(const CModeStorage& storage) { return storage.Get(); }
+
+CModeStorage& GetFullScreenStorage() { return g_fullScreenStorage; }
+
+CModeStorage& GetSplitStorage(int which) { return g_splitStorages[which == 0 ? 0 : 1]; }
+
+std::size_t GetModeStorageSize() { return ModeClasses::kSize; }
+std::size_t GetModeStorageAlignment() { return ModeClasses::kAlign; }
+
+const char* GetModeTitle(int id) {
+    if (id < 0 || id >= kModeIdCount) id = kModeTech;
+    return kModeTitles[id];
+}

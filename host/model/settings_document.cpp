@@ -1,0 +1,443 @@
+#include "host/model/settings_document.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlmemory.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Number text
+
+template <typename F>
+std::string format_fraction(F v) {
+    if (!std::isfinite(v) || v == 0) return "0";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    for (char& c : s) {
+        if (c == '.') c = ',';
+        else if (c == 'e') c = 'E';
+    }
+    return s;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Checks the form [sign] digits [sep digits] [e [sign] digits] and copies it
+// with a point as the separator and without a leading '+'.
+bool normalise_decimal(std::string_view s, std::string& out) {
+    constexpr size_t kMaxLength = 400;
+    if (s.empty() || s.size() > kMaxLength) return false;
+    out.clear();
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') {
+        if (s[i] == '-') out += '-';
+        ++i;
+    }
+    std::string whole, fraction;
+    while (i < s.size() && is_digit(s[i])) whole += s[i++];
+    if (i < s.size() && (s[i] == ',' || s[i] == '.')) {
+        ++i;
+        while (i < s.size() && is_digit(s[i])) fraction += s[i++];
+    }
+    if (whole.empty() && fraction.empty()) return false;
+    out += whole.empty() ? "0" : whole;
+    if (!fraction.empty()) out += '.' + fraction;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        out += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
+        size_t expDigits = 0;
+        while (i < s.size() && is_digit(s[i])) {
+            out += s[i++];
+            ++expDigits;
+        }
+        if (expDigits == 0) return false;
+    }
+    return i == s.size();
+}
+
+template <typename F>
+std::optional<F> parse_fraction(std::string_view text) {
+    std::string s;
+    if (!normalise_decimal(trim(text), s)) return std::nullopt;
+    F v{};
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// libxml2
+
+void init_xml() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+bool is_named(const xmlNode* n, const char* name) {
+    return n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, X(name));
+}
+
+const xmlNode* first_child_named(const xmlNode* parent, const char* name) {
+    for (const xmlNode* c = parent->children; c; c = c->next) {
+        if (is_named(c, name)) return c;
+    }
+    return nullptr;
+}
+
+// An attribute's text; empty when the attribute is missing.
+std::optional<std::string> attribute(const xmlNode* n, const char* name) {
+    xmlChar* v = xmlGetNoNsProp(n, X(name));
+    if (!v) return std::nullopt;
+    std::string s(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+    return s;
+}
+
+template <typename T>
+std::optional<T> integer_attribute(const xmlNode* n, const char* name) {
+    const auto text = attribute(n, name);
+    if (!text) return std::nullopt;
+    const auto v = parse_integer(*text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    if (!v) return std::nullopt;
+    return static_cast<T>(*v);
+}
+
+std::optional<float> single_attribute(const xmlNode* n, const char* name) {
+    const auto text = attribute(n, name);
+    return text ? parse_single(*text) : std::nullopt;
+}
+
+std::optional<double> double_attribute(const xmlNode* n, const char* name) {
+    const auto text = attribute(n, name);
+    return text ? parse_double(*text) : std::nullopt;
+}
+
+input_element read_input_element(const xmlNode* n) {
+    input_element e;
+    e.num = integer_attribute<uint32_t>(n, "num");
+    e.type = integer_attribute<uint32_t>(n, "type");
+    e.period = single_attribute(n, "period");
+    e.low = single_attribute(n, "low");
+    e.high = single_attribute(n, "high");
+    return e;
+}
+
+unit_element read_unit_element(const xmlNode* n) {
+    unit_element u;
+    u.num = integer_attribute<uint16_t>(n, "num");
+    u.K_obp = double_attribute(n, "K_obp");
+    u.K_obm = double_attribute(n, "K_obm");
+    u.tau = integer_attribute<int>(n, "tau");
+    u.order = integer_attribute<int>(n, "order");
+    u.K_nonlin = integer_attribute<int>(n, "K_nonlin");
+    u.sensivity = integer_attribute<int>(n, "sensivity");
+    u.gap = integer_attribute<int>(n, "gap");
+    u.distortion = double_attribute(n, "distortion");
+    // No unit has more time constants than this; further children are
+    // never used.
+    constexpr size_t kMaxT = 100;
+    for (const xmlNode* c = n->children; c && u.T.size() < kMaxT; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        u.T.push_back(integer_attribute<int>(c, "val"));
+    }
+    return u;
+}
+
+struct doc_deleter {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+struct ctxt_deleter {
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+using doc_ptr = std::unique_ptr<xmlDoc, doc_deleter>;
+
+std::string trim_message(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && is_blank(s.back())) s.pop_back();
+    return s;
+}
+
+std::string os_error(int error) { return std::generic_category().message(error); }
+
+void add_property(xmlNode* n, const char* name, const std::string& value) {
+    xmlNewProp(n, X(name), X(value.c_str()));
+}
+
+}  // namespace
+
+std::string format_single(float v) { return format_fraction(v); }
+std::string format_double(double v) { return format_fraction(v); }
+
+std::string format_integer(long long v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::optional<float> parse_single(std::string_view text) { return parse_fraction<float>(text); }
+std::optional<double> parse_double(std::string_view text) { return parse_fraction<double>(text); }
+
+std::optional<long long> parse_integer(std::string_view text, long long low, long long high) {
+    std::string_view s = trim(text);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return std::nullopt;
+    }
+    if (s.empty()) return std::nullopt;
+    long long v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (v < low || v > high) return std::nullopt;
+    return v;
+}
+
+document_read_result parse_settings_document(const void* bytes, std::size_t size) {
+    init_xml();
+    document_read_result result;
+    result.state = document_read_result::status::damaged;
+    if (size > kMaxSettingsDocumentSize) {
+        result.reason = "the file is too large";
+        return result;
+    }
+
+    std::unique_ptr<xmlParserCtxt, ctxt_deleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt) {
+        result.reason = "out of memory";
+        return result;
+    }
+    // No network, no external entities or DTDs, nothing printed.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    doc_ptr doc(xmlCtxtReadMemory(ctxt.get(), static_cast<const char*>(bytes), static_cast<int>(size),
+                                  nullptr, nullptr, options));
+    if (!doc || !ctxt->wellFormed) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
+        if (e && e->message) {
+            result.reason = "line " + std::to_string(e->line) + ": " + trim_message(e->message);
+        } else {
+            result.reason = "the text is not a well-formed XML document";
+        }
+        return result;
+    }
+
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!root || !is_named(root, "emulator")) {
+        result.reason = "the document has no root element emulator";
+        return result;
+    }
+
+    settings_content& c = result.content;
+    c.has_emulator = true;
+    if (const xmlNode* inputs = first_child_named(root, "inputs")) {
+        c.has_inputs = true;
+        for (const xmlNode* n = inputs->children; n; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE) c.inputs.push_back(read_input_element(n));
+        }
+    }
+    if (const xmlNode* objects = first_child_named(root, "objects")) {
+        c.has_objects = true;
+        for (const xmlNode* n = objects->children; n && c.units.size() < 8; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE) c.units.push_back(read_unit_element(n));
+        }
+    }
+    result.state = document_read_result::status::ok;
+    return result;
+}
+
+document_read_result read_settings_file(const std::string& path) {
+    document_read_result result;
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (st.type() == std::filesystem::file_type::not_found) {
+        result.state = document_read_result::status::missing;
+        return result;
+    }
+    result.state = document_read_result::status::damaged;
+    if (ec) {
+        result.reason = ec.message();
+        return result;
+    }
+    // A pipe or a device could block the reader or never end.
+    if (st.type() == std::filesystem::file_type::directory) {
+        result.reason = os_error(EISDIR);
+        return result;
+    }
+    if (st.type() != std::filesystem::file_type::regular) {
+        result.reason = "not a regular file";
+        return result;
+    }
+
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        result.reason = os_error(errno);
+        return result;
+    }
+    std::vector<char> bytes;
+    char chunk[16384];
+    bool too_large = false;
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > kMaxSettingsDocumentSize) {
+            too_large = true;
+            break;
+        }
+        if (n < sizeof chunk) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    std::fclose(f);
+    if (too_large) {
+        result.reason = "the file is too large";
+        return result;
+    }
+    if (failed) {
+        result.reason = os_error(error ? error : EIO);
+        return result;
+    }
+    return parse_settings_document(bytes.data(), bytes.size());
+}
+
+std::string write_settings_document(const settings_content& content) {
+    init_xml();
+    doc_ptr doc(xmlNewDoc(X("1.0")));
+    if (!doc) return {};
+    doc->standalone = 1;
+    xmlNode* root = xmlNewDocNode(doc.get(), nullptr, X("emulator"), nullptr);
+    xmlDocSetRootElement(doc.get(), root);
+    xmlNode* inputs = xmlNewChild(root, nullptr, X("inputs"), nullptr);
+    xmlNode* objects = xmlNewChild(root, nullptr, X("objects"), nullptr);
+
+    for (const input_element& e : content.inputs) {
+        xmlNode* n = xmlNewChild(inputs, nullptr, X("Input"), nullptr);
+        add_property(n, "num", format_integer(e.num.value_or(0)));
+        add_property(n, "type", format_integer(e.type.value_or(0)));
+        add_property(n, "period", format_single(e.period.value_or(0.0f)));
+        add_property(n, "low", format_single(e.low.value_or(0.0f)));
+        add_property(n, "high", format_single(e.high.value_or(100.0f)));
+    }
+    for (const unit_element& u : content.units) {
+        xmlNode* n = xmlNewChild(objects, nullptr, X("Unit"), nullptr);
+        add_property(n, "num", format_integer(u.num.value_or(65535)));
+        add_property(n, "K_obp", format_double(u.K_obp.value_or(1.0)));
+        add_property(n, "K_obm", format_double(u.K_obm.value_or(1.0)));
+        add_property(n, "tau", format_integer(u.tau.value_or(0)));
+        add_property(n, "order", format_integer(u.order.value_or(1)));
+        add_property(n, "K_nonlin", format_integer(u.K_nonlin.value_or(0)));
+        add_property(n, "sensivity", format_integer(u.sensivity.value_or(2048)));
+        add_property(n, "gap", format_integer(u.gap.value_or(0)));
+        add_property(n, "distortion", format_double(u.distortion.value_or(0.0)));
+        for (const std::optional<int>& t : u.T) {
+            xmlNode* c = xmlNewChild(n, nullptr, X("T"), nullptr);
+            add_property(c, "val", format_integer(t.value_or(10)));
+        }
+    }
+
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &mem, &size, "windows-1251", 0);
+    std::string out;
+    if (mem) {
+        out.assign(reinterpret_cast<const char*>(mem), static_cast<size_t>(size));
+        xmlFree(mem);
+    }
+    return out;
+}
+
+bool write_settings_file(const std::string& path, const settings_content& content, std::string* reason) {
+    namespace fs = std::filesystem;
+    const auto fail = [&](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+
+    const std::string bytes = write_settings_document(content);
+    if (bytes.empty()) return fail("out of memory");
+
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    const bool exists = !ec && fs::exists(st);
+    if (exists) {
+        if (!fs::is_regular_file(st)) return fail(os_error(EISDIR));
+        const fs::perms write_bits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        if ((st.permissions() & write_bits) == fs::perms::none) return fail(os_error(EACCES));
+    }
+
+    const std::string temp = path + ".new";
+    errno = 0;
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return fail(os_error(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int error = errno;
+    const bool flushed = std::fflush(f) == 0;
+    if (written && !flushed) error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (written && flushed && !closed) error = errno;
+    if (!written || !flushed || !closed) {
+        fs::remove(temp, ec);
+        return fail(os_error(error ? error : EIO));
+    }
+    if (exists) fs::permissions(temp, st.permissions(), ec);
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return fail(ec.message());
+    }
+    return true;
+}
+
+std::string derive_file_name(std::string_view image_name, std::string_view letters) {
+    std::string out(image_name);
+    const size_t slash = out.find_last_of('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+
+    std::string upper = out.substr(start);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    size_t at = 0;
+    for (size_t from = 1; from < upper.size();) {
+        const size_t found = upper.find("EEPR", from);
+        if (found == std::string::npos) break;
+        at = found;
+        from = found + 1;
+    }
+
+    const size_t pos = start + at;
+    for (size_t k = 0; k < letters.size(); ++k) {
+        if (pos + k < out.size()) out[pos + k] = letters[k];
+        else out += letters[k];
+    }
+    if (out == image_name) {
+        out += '.';
+        out += letters;
+    }
+    return out;
+}

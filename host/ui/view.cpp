@@ -1,0 +1,316 @@
+#include "host/ui/view.h"
+
+#include <QtCore/QMetaObject>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QRegion>
+
+#include <algorithm>
+
+#include "core/host_interface.h"
+#include "core/keypad.h"
+#include "display/display_manager.h"
+#include "display/graphics.h"
+#include "host/ui/panel_layout.h"
+
+// The panel pictures are compiled into the host library; a static library
+// has to pull its resources in by hand.
+static void load_panel_resources() { Q_INIT_RESOURCE(panel); }
+
+namespace {
+
+using namespace panel_layout;
+
+constexpr uint16_t kNoKey = 0xFFFF;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// Red in bits 0-4, green 5-10, blue 11-15; red and blue are widened by a
+// shift of 3, green by 2.
+inline uint32_t widen_pixel(uint16_t p) {
+    const uint32_t r = (p & 0x1Fu) << 3;
+    const uint32_t g = ((p >> 5) & 0x3Fu) << 2;
+    const uint32_t b = ((p >> 11) & 0x1Fu) << 3;
+    return kBlack | (r << 16) | (g << 8) | b;
+}
+
+struct pc_key {
+    int qt_key;
+    int code;
+};
+
+constexpr pc_key kPcKeys[] = {
+    {Qt::Key_Return, 8}, {Qt::Key_Enter, 8}, {Qt::Key_Escape, 16}, {Qt::Key_Space, 1},
+    {Qt::Key_Left, 2},   {Qt::Key_Up, 3},    {Qt::Key_Right, 6},   {Qt::Key_Down, 4},
+    {Qt::Key_F1, 9},     {Qt::Key_F2, 10},   {Qt::Key_F3, 11},     {Qt::Key_F4, 12},
+    {Qt::Key_F5, 15},    {Qt::Key_F6, 14},   {Qt::Key_F7, 13},
+};
+
+QRect indicator_rect(const indicator& led) {
+    // The pen's pixel around the 10 x 10 circle, and one to spare.
+    return QRect(led.centre.x - indicator_radius - 1, led.centre.y - indicator_radius - 1,
+                 2 * indicator_radius + 3, 2 * indicator_radius + 3);
+}
+
+QPixmap load_picture(const QString& path, int width, int height) {
+    QPixmap picture(path);
+    if (picture.isNull() || picture.width() != width || picture.height() != height) {
+        // Something to paint even if the resource went missing.
+        picture = QPixmap(width, height);
+        picture.fill(QColor(214, 214, 209));
+    }
+    return picture;
+}
+
+}  // namespace
+
+view::view(QWidget* parent)
+    : QWidget(parent), screen_bitmap_(static_cast<size_t>(screen_width) * screen_height, kBlack) {
+    load_panel_resources();
+    panel_bitmap_ = load_picture(QStringLiteral(":/panel/front_panel.png"), picture_width, picture_height);
+    sounder_icon_ = load_picture(QStringLiteral(":/panel/sounder.png"), sounder_icon_size, sounder_icon_size);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+view::~view() { stop_display_thread(); }
+
+void view::press_key(int code) {
+    const uint16_t mask =
+        code >= 1 && code <= CKeypad::kKeyCount ? static_cast<uint16_t>(~(1u << (code - 1))) : kNoKey;
+    key_mask_.store(mask, std::memory_order_relaxed);
+    {
+        ControllerLockGuard lock;
+        g_keypad.Scan(mask);
+    }
+    copy_requested_.store(true, std::memory_order_relaxed);
+}
+
+void view::copy_display(bool full, bool draw) {
+    std::lock_guard<std::mutex> guard(view_lock_);
+    if (draw) {
+        g_displayManager.RedrawMode(full, full);
+        g_displayManager.RefreshMode(full);
+    }
+    copy_frame_locked();
+}
+
+void view::copy_frame_locked() {
+    const uint16_t* source = g_graphics.GetTargetBuffer();
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < screen_height; ++y) {
+        const uint16_t* in = source + static_cast<size_t>(y) * screen_width;
+        uint32_t* out = screen_bitmap_.data() + static_cast<size_t>(y) * screen_width;
+        bool changed = false;
+        for (int x = 0; x < screen_width; ++x) {
+            const uint32_t value = widen_pixel(in[x]);
+            if (out[x] != value) {
+                out[x] = value;
+                changed = true;
+            }
+        }
+        if (changed) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    // Only rows that changed are repainted.
+    if (top < 0) return;
+    if (dirty_bottom_ < dirty_top_) {
+        dirty_top_ = top;
+        dirty_bottom_ = bottom;
+    } else {
+        dirty_top_ = std::min(dirty_top_, top);
+        dirty_bottom_ = std::max(dirty_bottom_, bottom);
+    }
+    request_repaint(dirty_screen);
+}
+
+void view::show_panel_state(uint16_t led_word, bool sounder_on) {
+    unsigned parts = 0;
+    if (led_word_.exchange(led_word, std::memory_order_relaxed) != led_word) parts |= dirty_leds;
+    if (sounder_on_.exchange(sounder_on, std::memory_order_relaxed) != sounder_on) parts |= dirty_icon;
+    if (parts) request_repaint(parts);
+}
+
+void view::request_repaint(unsigned parts) {
+    // One queued call at a time; the GUI thread takes every part waiting.
+    if (dirty_parts_.fetch_or(parts, std::memory_order_acq_rel) == 0) {
+        QMetaObject::invokeMethod(this, [this] { repaint_dirty_parts(); }, Qt::QueuedConnection);
+    }
+}
+
+void view::repaint_dirty_parts() {
+    const unsigned parts = dirty_parts_.exchange(0, std::memory_order_acq_rel);
+    if (parts & dirty_screen) {
+        int top, bottom;
+        {
+            std::lock_guard<std::mutex> guard(view_lock_);
+            top = dirty_top_;
+            bottom = dirty_bottom_;
+            dirty_top_ = 0;
+            dirty_bottom_ = -1;
+        }
+        if (bottom >= top) {
+            const QPoint origin = screen_origin();
+            update(QRect(origin.x(), origin.y() + top, screen_width, bottom - top + 1));
+        }
+    }
+    if ((parts & dirty_leds) && display_mode_ == whole_panel) {
+        for (const indicator& led : indicators) update(indicator_rect(led));
+    }
+    if (parts & dirty_icon) update(QRect(0, 0, sounder_icon_size, sounder_icon_size));
+}
+
+void view::start_display_thread() { display_thread_.start(); }
+
+void view::stop_display_thread() { display_thread_.stop(); }
+
+void view::set_mode(int mode) {
+    if (mode != whole_panel && mode != screen_only) return;
+    display_mode_ = mode;
+    tracking_leave_ = false;
+    updateGeometry();
+    update();
+}
+
+QSize view::get_picture_size() const {
+    return display_mode_ == whole_panel ? QSize(picture_width, picture_height) : QSize(screen_width, screen_height);
+}
+
+QPoint view::screen_origin() const {
+    return display_mode_ == whole_panel ? QPoint(panel_layout::screen_origin.x, panel_layout::screen_origin.y)
+                                        : QPoint(0, 0);
+}
+
+QSize view::sizeHint() const { return QSize(picture_width, picture_height); }
+
+int view::hit_test(int x, int y) {
+    const long long r2 = static_cast<long long>(button_radius) * button_radius;
+    for (const button& b : buttons) {
+        const long long dx = static_cast<long long>(x) - b.centre.x;
+        const long long dy = static_cast<long long>(y) - b.centre.y;
+        // Far points first, so the squares stay small.
+        if (dx < -button_radius || dx > button_radius || dy < -button_radius || dy > button_radius) continue;
+        if (dx * dx + dy * dy <= r2) return b.key;
+    }
+    return 0;
+}
+
+int view::key_code_of(int qt_key) {
+    for (const pc_key& k : kPcKeys) {
+        if (k.qt_key == qt_key) return k.code;
+    }
+    return 0;
+}
+
+void view::draw_leds(QPainter& painter, uint16_t led_word) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(170, 170, 170), 1));
+    for (const indicator& led : indicators) {
+        // A lit green element wins over the red one.
+        QColor fill = Qt::white;
+        if (led_word & (1u << led.green_bit)) {
+            fill = QColor(0, 255, 0);
+        } else if (led_word & (1u << led.red_bit)) {
+            fill = QColor(255, 0, 0);
+        }
+        painter.setBrush(fill);
+        painter.drawEllipse(QRect(led.centre.x - indicator_radius, led.centre.y - indicator_radius,
+                                  2 * indicator_radius, 2 * indicator_radius));
+    }
+    painter.restore();
+}
+
+QImage view::screen_image() const {
+    std::lock_guard<std::mutex> guard(view_lock_);
+    return QImage(reinterpret_cast<const uchar*>(screen_bitmap_.data()), screen_width, screen_height,
+                  screen_width * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+void view::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QSize picture = get_picture_size();
+
+    // Right of and below the picture the window colour shows; the picture
+    // area itself is painted over completely.
+    const QRegion margins = QRegion(rect()).subtracted(QRegion(0, 0, picture.width(), picture.height()));
+    const QRegion to_fill = margins.intersected(event->region());
+    for (const QRect& r : to_fill) painter.fillRect(r, palette().color(QPalette::Base));
+
+    if (display_mode_ == whole_panel) painter.drawPixmap(0, 0, panel_bitmap_);
+    {
+        std::lock_guard<std::mutex> guard(view_lock_);
+        const QImage screen(reinterpret_cast<const uchar*>(screen_bitmap_.data()), screen_width, screen_height,
+                            screen_width * 4, QImage::Format_RGB32);
+        painter.drawImage(screen_origin(), screen);
+    }
+    if (display_mode_ == whole_panel) draw_leds(painter, led_word_.load(std::memory_order_relaxed));
+    if (sounder_on_.load(std::memory_order_relaxed)) painter.drawPixmap(0, 0, sounder_icon_);
+}
+
+void view::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) {
+        // Holding a key does not press it again; the screen follows faster.
+        copy_requested_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    const int code = key_code_of(event->key());
+    if (code == 0) {
+        event->ignore();
+        return;
+    }
+    press_key(code);
+}
+
+void view::keyReleaseEvent(QKeyEvent* event) {
+    // The window system sends a release before every repeated press.
+    if (event->isAutoRepeat()) return;
+    press_key(0);
+}
+
+void view::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    if (display_mode_ != whole_panel) return;
+    const QPoint point = event->position().toPoint();
+    press_key(hit_test(point.x(), point.y()));
+    tracking_leave_ = true;
+}
+
+void view::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    tracking_leave_ = false;
+    press_key(0);
+}
+
+void view::mouseMoveEvent(QMouseEvent* event) {
+    // While the button is held the view keeps the mouse, so leaving it shows
+    // only as a move outside.
+    if (tracking_leave_ && !rect().contains(event->position().toPoint())) release_after_leave();
+}
+
+void view::leaveEvent(QEvent*) {
+    if (tracking_leave_) release_after_leave();
+}
+
+void view::release_after_leave() {
+    tracking_leave_ = false;
+    press_key(0);
+}
+
+void view::focusOutEvent(QFocusEvent* event) {
+    // The key-up of a held PC key would go to another window.
+    if (key_mask() != kNoKey) press_key(0);
+    QWidget::focusOutEvent(event);
+}

@@ -1,0 +1,152 @@
+#include "tests/support/display_fixture.h"
+
+#include <cstring>
+
+#include "core/annunciator.h"
+#include "core/channel_ref.h"
+#include "core/config_image.h"
+#include "core/event_journal.h"
+#include "core/indicators.h"
+#include "core/input_channels.h"
+#include "core/input_objects.h"
+#include "core/keypad.h"
+#include "core/startup.h"
+#include "display/char_table.h"
+#include "display/display_manager.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+void FlushKeypad() {
+    for (int i = 0; i < 32; ++i) {
+        g_keypad.Scan(0xFFFF);
+        if (g_keypad.GetKey(200) == 0) break;
+    }
+    g_keypad.Scan(0xFFFF);
+}
+
+uint16_t MaskOf(int key) { return static_cast<uint16_t>(~(1u << (key - 1))); }
+
+}  // namespace
+
+void DisplayFixture::SetUp() {
+    platform::SetClock(&clock_);
+    ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
+    g_runStatus = 0;
+    g_configStatus = 0;
+    g_changeStatus = 0;
+    g_annunciator.Clear(~0u);
+    g_ledPanel = CLedPanel{};
+    FlushKeypad();
+    StartDevice();
+    // Whatever the start found is not what these tests look at.
+    g_annunciator.Clear(~0u);
+    FlushKeypad();
+    pass_.Reset();
+    keyMask_ = 0xFFFF;
+    journalAtStart_ = CEventJournal::GetCount();
+    DrawNow();
+}
+
+void DisplayFixture::TearDown() {
+    WriteScreenIfFailed();
+    for (int flat : alarmChannels_) {
+        if (CAbstractInput* o = GetInputObject(CChannelRef::FromFlatIndex(flat)))
+            o->ClearStatusBits(kStatusActive | kStatusSilenced | kStatusAcknowledged);
+    }
+    alarmChannels_.clear();
+    FlushKeypad();
+    LoadConfigImage(kDemoImage, kDemoImageSize);
+    g_annunciator.Clear(~0u);
+    g_ledPanel = CLedPanel{};
+    g_runStatus = 0;
+    g_configStatus = 0;
+    platform::SetClock(nullptr);
+}
+
+void DisplayFixture::Pass(int n) {
+    for (int i = 0; i < n; ++i) {
+        clock_.Advance(100);
+        // The scan pass's key-hold step.
+        g_keypad.TickHoldCounters();
+        const bool due = pass_.RunKeyStep(keyMask_, copyRequested_);
+        copyRequested_ = false;
+        if (due) {
+            CDisplayPass::DrawScreen();
+            ++screenDraws_;
+        }
+    }
+}
+
+void DisplayFixture::KeyDown(int key) {
+    keyMask_ = MaskOf(key);
+    g_keypad.Scan(keyMask_);
+    copyRequested_ = true;
+}
+
+void DisplayFixture::KeyUp() {
+    keyMask_ = 0xFFFF;
+    g_keypad.Scan(keyMask_);
+    copyRequested_ = true;
+}
+
+void DisplayFixture::Press(int key) {
+    KeyDown(key);
+    Pass();
+    KeyUp();
+    Pass();
+}
+
+void DisplayFixture::PressAll(std::initializer_list<int> keys) {
+    for (int key : keys) Press(key);
+}
+
+void DisplayFixture::Hold(int key, int passes) {
+    KeyDown(key);
+    Pass(passes);
+    KeyUp();
+    Pass();
+}
+
+void DisplayFixture::DrawNow() {
+    const int before = screenDraws_;
+    for (int i = 0; i < 5 && screenDraws_ == before; ++i) Pass();
+}
+
+std::string DisplayFixture::Read(int x, int y, int count, int font) { return screen::ReadUtf8(x, y, count, font); }
+
+std::string DisplayFixture::ReadTrimmed(int x, int y, int count, int font) {
+    std::string s = Read(x, y, count, font);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string DisplayFixture::Shown(const char* utf8) {
+    uint8_t codes[128] = {};
+    const std::size_t n = Utf8ToDisplay(utf8, std::strlen(utf8), codes, sizeof codes);
+    return DisplayToUtf8(codes, n);
+}
+
+void DisplayFixture::SetChannelAlarm(int flat, bool silenced) {
+    CAbstractInput* o = GetInputObject(CChannelRef::FromFlatIndex(flat));
+    ASSERT_NE(o, nullptr);
+    o->ClearStatusBits(kStatusFaultMask | kStatusSignallingOff | kStatusSilenced);
+    o->SetStatusBits(kStatusActive | (silenced ? kStatusSilenced : 0u));
+    alarmChannels_.push_back(flat);
+}
+
+int DisplayFixture::LastSystemEventObject(uint32_t code) const {
+    // Every image load empties the journal, so it never fills in a test.
+    const int added = CEventJournal::GetCount() - journalAtStart_;
+    for (int age = 0; age < added; ++age) {
+        EventRecord r{};
+        if (!GetEventRecord(age, r)) break;
+        if (r.type == 7 && r.code == code) return r.object;
+    }
+    return -1;
+}
+
+std::string MenuRowText(int x, int y, int row, int count) {
+    return screen::ReadUtf8(x + 10, y + 14 * (row + 1), count, 1);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A controller started on its built-in image, with the test clock, whose
+// display is driven pass by pass as the display thread drives it: keys go
+// in through the keypad, the screen is read back through the screen reader.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display_thread_step.h"
+#include "platform/test_clock.h"
+
+class DisplayFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // n display passes of 100 ms: the scan thread's hold counters tick, the
+    // manager's key step runs with the key word, and the screen is drawn
+    // when it is due.
+    void Pass(int n = 1);
+    // A key pressed and released at once, as a click on the panel.
+    void Press(int key);
+    void PressAll(std::initializer_list<int> keys);
+    // A key held down for the given passes, then released.
+    void Hold(int key, int passes);
+    void KeyDown(int key);
+    void KeyUp();
+    // Passes until the screen was drawn once more.
+    void DrawNow();
+
+    // count characters of a font at (x, y), as UTF-8.
+    static std::string Read(int x, int y, int count, int font = 0);
+    // The same without trailing blanks.
+    static std::string ReadTrimmed(int x, int y, int count, int font = 0);
+    // A text as the screen reads it back: Cyrillic letters with a Latin
+    // look-alike come back as the Latin ones.
+    static std::string Shown(const char* utf8);
+
+    // A channel in alarm (active, signalling on) for the status line and the
+    // shortcuts; undone at the end of the test.
+    void SetChannelAlarm(int flat, bool silenced);
+
+    // Newest journal record of the system class with the code, or -1 for its
+    // object when there is none since the test began.
+    int LastSystemEventObject(uint32_t code) const;
+
+    platform::TestClock clock_{{2026, 3, 31, 10, 20, 30, 0}};
+    CDisplayPass pass_;
+    uint16_t keyMask_ = 0xFFFF;
+    bool copyRequested_ = false;
+    int screenDraws_ = 0;
+    std::vector<int> alarmChannels_;
+    int journalAtStart_ = 0;
+};
+
+// Text of menu row i (1-based window row) of a popup at (x, y).
+std::string MenuRowText(int x, int y, int row, int count);
