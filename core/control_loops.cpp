@@ -604,10 +604,7 @@ bool CMainControl::HasEvaluatorSetpointSource() const {
            src < kFlatFirstExternal;
 }
 
-bool CMainControl::HasInputSetpointSource() const {
-    const MainLoopConfig& c = *GetMainConfig();
-    return !HasCascadeLoop() && c.IsRemoteFromInput() && c.GetRemoteSource() < static_cast<uint16_t>(kFlatChannelCount);
-}
+bool CMainControl::HasInputSetpointSource() const { return LoopHasInputSetpointSource(*GetMainConfig()); }
 
 bool CMainControl::IsConfigured() const {
     if (HasCascadeLoop()) {

@@ -117,6 +117,13 @@ inline bool LoopIsChannelSource(const LoopConfig& c) {
 inline bool LoopIsEvaluatorSource(const LoopConfig& c) {
     return c.GetSetpointSourceKind() == LoopConfig::kEvaluatorSource;
 }
+// The record names the cycle program as its setpoint source (whether the
+// pair is a cascade is the loop's question, CBaseControl::IsCycleControlled).
+inline bool LoopIsCycleSource(const LoopConfig& c) { return c.GetSetpointSourceKind() == LoopConfig::kCycleSource; }
+// A main record takes its remote setpoint from an input channel.
+inline bool LoopHasInputSetpointSource(const MainLoopConfig& c) {
+    return !LoopHasCascade(c) && c.IsRemoteFromInput() && c.GetRemoteSource() < 340;
+}
 // The valve travel time in seconds.
 inline uint32_t LoopTravelSeconds(const LoopConfig& c) {
     return c.GetTravelTime() * (c.IsTravelTimeX5() ? 5u : 1u);

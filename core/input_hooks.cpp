@@ -1,8 +1,10 @@
 #include "core/input_hooks.h"
 
+#include "core/control_loops.h"
 #include "core/event_timers.h"
 #include "core/output_pass.h"
 #include "core/outputs.h"
+#include "display/display_manager.h"
 
 void NotifyEventTimers(int object, bool begins, int kind) { TimersOnEvent(object, begins, kind); }
 
@@ -13,8 +15,10 @@ bool IsOutputSwitchedOn(unsigned number) {
     return output && output->IsOn();
 }
 
-// The loops, display jumps and formula functions are not in the controller
-// yet: their calls do nothing until they are.
-void NotifyLoopsOfProfile(unsigned, bool) {}
-void RequestDisplayJump(uint8_t, uint8_t) {}
+void NotifyLoopsOfProfile(unsigned profile, bool started) { NotifyLoopsProfileEvent(profile, started); }
+
+// A jump on activation: the display thread switches at its next pass.
+void RequestDisplayJump(uint8_t kind, uint8_t index) { g_displayManager.RequestSwitch(kind, index); }
+
+// The formula engine keeps no edge memory yet.
 void ClearFormulaEdgeMemory() {}

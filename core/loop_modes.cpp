@@ -283,6 +283,7 @@ float CBaseControl::StartingSetpoint() const {
 
 bool CBaseControl::InitAutomatic(float output, float setpoint, bool forced, bool setMode) {
     if (!forced && (!IsPvValid() || m_tune.active)) return false;
+    if (!Finite(output)) return false;
     m_localSetpoint = Finite(setpoint) ? setpoint : m_localSetpoint;
     m_restart = 0;
     m_outputBase = m_output = m_lastSent = output;

@@ -8,6 +8,7 @@
 #include "core/config_records.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/grid_screen.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode>;
 
 }  // namespace
 
@@ -190,6 +191,7 @@ CModeStorage g_splitStorages[2];
 
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
+    if (id == kModeGrid) return storage.Build<CAnalogMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }

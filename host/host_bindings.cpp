@@ -1,4 +1,6 @@
 // The desktop program's answers to what the firmware asks of its host.
+#include "host/host_bindings.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 #include <QtCore/QString>
@@ -12,21 +14,27 @@
 #include "core/host_interface.h"
 #include "host/model/device.h"
 #include "host/model/emulator_settings.h"
+#include "host/ui/buzzer.h"
 
 namespace {
-// Kept for the sounder's sound.
-std::atomic<int> g_buzzerLevel{0};
+// The sounder; set and cleared on the GUI thread while no device thread runs.
+std::atomic<buzzer*> g_buzzer{nullptr};
 
 void ShowErrorBox(const QString& text, const QString& caption) {
     QMessageBox::critical(QApplication::activeWindow(), caption, text);
 }
 }  // namespace
 
+void set_host_buzzer(buzzer* sounder) { g_buzzer.store(sounder, std::memory_order_release); }
+
 // Both run inside a scan pass, which holds the controller lock.
 void HostStepGenerators() { g_emulatorSettings.step_generators(); }
 void HostStepPlant() { g_emulatorSettings.plant().tick(); }
 
-void HostSetBuzzerLevel(int level) { g_buzzerLevel.store(level, std::memory_order_relaxed); }
+// The buzzer plays on the GUI thread; the caller does not wait for it.
+void HostSetBuzzerLevel(int level) {
+    if (buzzer* sounder = g_buzzer.load(std::memory_order_acquire)) sounder->set_level(level);
+}
 
 void HostShowError(const char* text, const char* caption) {
     const QString message = QString::fromUtf8(text ? text : "");

@@ -1,11 +1,17 @@
-// The desktop program: one main window on the controller's built-in image.
+// The desktop program: one main window on the controller's built-in image
+// (the command line is not used).
 #include <QtCore/QByteArray>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/host_bindings.h"
+#include "host/ui/buzzer.h"
 #include "host/ui/main_frame.h"
 #include "host/ui/screenshot.h"
 
@@ -50,10 +56,29 @@ int main(int argc, char** argv) {
     // controller's texts and files keep the point.
     std::setlocale(LC_NUMERIC, "C");
 
-    main_frame frame;
-    frame.resize(frame.sizeHint());
-    frame.show();
-    frame.start_up();
-    start_screenshots_if_asked(frame);
-    return app.exec();
+    // The toolkit's own dialogs (the file dialog) in Russian where its
+    // translations are installed.
+    QTranslator toolkit_texts;
+    if (toolkit_texts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(&toolkit_texts);
+    }
+
+    // The sounder outlives the window, whose closing ends the device's
+    // threads.
+    buzzer sounder;
+    set_host_buzzer(&sounder);
+    int result = 0;
+    {
+        main_frame frame;
+        app.setWindowIcon(frame.windowIcon());
+        frame.resize(frame.sizeHint());
+        frame.show();
+        frame.start_up();
+        start_screenshots_if_asked(frame);
+        result = app.exec();
+        frame.shut_down();
+    }
+    set_host_buzzer(nullptr);
+    return result;
 }

@@ -1,14 +1,47 @@
 #pragma once
-// The program's main window. It holds the panel view and drives the
-// emulated device through its start-up and shut-down; the menus, toolbar,
-// panes and status bar of the full window grow around it.
+// The program's main window: the menu, the toolbar, the status bar and four
+// panes in three splitters (the inputs view and the panel view above, the
+// outputs list and the plant-object list below). It drives the emulated
+// device through its start-up, File/Open, File/Save and shut-down.
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "host/model/device.h"
 
 class QAction;
 class QActionGroup;
+class QDialog;
+class QFileDialog;
+class QFrame;
+class QSplitter;
+class QToolBar;
+class inputs_view;
+class outputs_view;
+class regulator_view;
 class view;
+
+// What the main window asks of the person at the screen. Tests put
+// recorders here, so that no modal window blocks them.
+struct frame_prompts {
+    // The configuration image to open; empty when the person cancels.
+    std::function<QString(QWidget* parent)> choose_image_file;
+    // A modal box with the error icon.
+    std::function<void(QWidget* parent, const QString& text, const QString& caption)> show_error;
+    // A question answered yes (true) or no.
+    std::function<bool(QWidget* parent, const QString& text, const QString& caption)> ask_yes_no;
+    // Hands a file to the desktop's viewer for it; false when nothing opened it.
+    std::function<bool(const QUrl& url)> open_url;
+    // Runs a modal dialog to its end.
+    std::function<void(QDialog& dialog)> run_dialog;
+};
 
 class main_frame : public QMainWindow {
     Q_OBJECT
@@ -18,8 +51,8 @@ public:
     ~main_frame() override;
 
     // The start-up: information screen, built-in image, flash, device start,
-    // then the scan thread and the display thread. The focus goes to the
-    // panel view.
+    // settings, then the scan thread and the display thread. The focus goes
+    // to the panel view.
     void start_up();
     // Display thread first, then the scan thread, the flash store last.
     // Safe to call more than once.
@@ -27,24 +60,83 @@ public:
 
     view& panel_view() { return *view_; }
     device& emulated_device() { return device_; }
+    frame_prompts& prompts() { return prompts_; }
+    // The command of an id (menu item and toolbar button share it).
+    QAction* command(int id) const;
+    QToolBar* toolbar() const { return toolbar_; }
+    QSplitter* outer_splitter() const { return outer_splitter_; }
+    QSplitter* top_splitter() const { return top_splitter_; }
+    QSplitter* bottom_splitter() const { return bottom_splitter_; }
+    inputs_view* inputs_pane() const { return inputs_pane_; }
+    outputs_view* outputs_pane() const { return outputs_pane_; }
+    regulator_view* regulator_pane() const { return regulator_pane_; }
+    bool toolbar_visible() const { return toolbar_visible_; }
+    bool status_bar_visible() const { return status_bar_visible_; }
+    // Where the help file is looked for (the program's folder).
+    void set_help_folder(const QString& folder) { help_folder_ = folder; }
 
-    void on_view_mode(int mode);
+    // The commands.
+    void on_file_open();
+    void on_file_save();
     void on_exit();
-    // Enable and check states of the commands.
+    void on_key_command(int key);
+    void on_view_toolbar();
+    void on_view_status_bar();
+    void on_view_mode(int mode);
+    void on_help();
+    void on_about();
+    void on_next_pane();
+
+    // Enable and check states of the commands; the toolbar buttons follow
+    // their commands.
     void update_commands();
+
+    // The file dialog of File/Open: the pattern "eepr*.dat", matched without
+    // regard to case.
+    static std::unique_ptr<QFileDialog> make_open_dialog(QWidget* parent);
+
+    QSize sizeHint() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    QMenu* createPopupMenu() override;
 
 private:
-    void create_actions();
+    void create_commands();
     void create_menus();
+    void create_toolbar();
+    void load_toolbar_images();
+    void create_panes();
+    // The splitters at 80/20, 20/80 and 50/50 of the client area.
+    void place_splitters();
+    // The settings just loaded shown in the three host views.
+    void fill_views();
+    void focus_pane(QWidget* pane);
 
     device device_;
-    view* view_ = nullptr;
+    frame_prompts prompts_;
+    QString help_folder_;
 
-    QAction* exit_action_ = nullptr;
+    std::map<int, QAction*> commands_;
     QActionGroup* mode_group_ = nullptr;
-    QAction* whole_panel_action_ = nullptr;
-    QAction* screen_only_action_ = nullptr;
+    QAction* next_pane_action_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    // The toolbar's normal and disabled images, kept for the window's life.
+    QList<QPixmap> toolbar_images_;
+    QList<QPixmap> toolbar_disabled_images_;
+    QIcon program_icon_;
+
+    QSplitter* outer_splitter_ = nullptr;
+    QSplitter* top_splitter_ = nullptr;
+    QSplitter* bottom_splitter_ = nullptr;
+    inputs_view* inputs_pane_ = nullptr;
+    QFrame* view_frame_ = nullptr;
+    view* view_ = nullptr;
+    outputs_view* outputs_pane_ = nullptr;
+    regulator_view* regulator_pane_ = nullptr;
+
+    bool toolbar_visible_ = true;
+    bool status_bar_visible_ = true;
+    bool splitters_placed_ = false;
 };

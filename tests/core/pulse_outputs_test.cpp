@@ -287,7 +287,9 @@ TEST_F(PulseOutputTest, CurrentOutputSources) {
         g_analogOutputSources[1] = c.code;
         Apply();
         EXPECT_EQ(g_analogOutputs[1].HasSource(), c.source) << c.code;
-        if (!c.source) EXPECT_EQ(g_analogOutputs[1].GetCurrent(), 4.0f) << c.code;
+        if (!c.source) {
+            EXPECT_EQ(g_analogOutputs[1].GetCurrent(), 4.0f) << c.code;
+        }
     }
 }
 

@@ -28,6 +28,14 @@ constexpr int kMenuY = 39;
 
 class DisplayManagerTest : public DisplayFixture {
 protected:
+    void SetUp() override {
+        DisplayFixture::SetUp();
+        // The framework's own behaviour, on a configuration without operator
+        // groups: the device starts on the I/O overview.
+        g_commonConfig.SetGridScreenCount(0);
+        g_displayManager.ShowTech();
+        DrawNow();
+    }
     static CShowMode* Current() { return g_displayManager.GetCurrentMode(); }
     static int CurrentId() { return Current()->GetModeId(); }
     static uint8_t Flags() { return g_displayManager.GetPopupFlags(); }

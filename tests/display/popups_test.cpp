@@ -23,6 +23,14 @@ constexpr int kMenuY = 39;
 
 class PopupsTest : public DisplayFixture {
 protected:
+    void SetUp() override {
+        DisplayFixture::SetUp();
+        // The framework's own behaviour, on a configuration without operator
+        // groups: the device starts on the I/O overview.
+        g_commonConfig.SetGridScreenCount(0);
+        g_displayManager.ShowTech();
+        DrawNow();
+    }
     static const CMenuPopup& Menu() { return g_displayManager.GetMenu(); }
     static const CSubMenu& SubMenu() { return g_displayManager.GetSubMenu(); }
     static uint8_t Flags() { return g_displayManager.GetPopupFlags(); }

@@ -3,6 +3,14 @@
 
 namespace image_builder {
 
-void RegisterScreenFields(FieldRegistry& r) { (void)r; }
+void RegisterScreenFields(FieldRegistry& r) {
+    // Grid screens: cell[k] is column k / 10, row k % 10, holding the
+    // object number + 1 (0 empty): channels 1-340, outputs 341-475, event
+    // timers 476-485, the program clock 486.
+    const std::string grid = "grid_screen";
+    r.Text(grid, "name", 0, 19);
+    r.Flag(grid, "large_cells", 19, 0);
+    r.Array(grid, "cell", 20, FieldType::U16, 50, 2);
+}
 
 }  // namespace image_builder

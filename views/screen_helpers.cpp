@@ -1,0 +1,182 @@
+#include "views/screen_helpers.h"
+
+#include <cmath>
+
+#include "core/channel_ref.h"
+#include "core/config_records.h"
+#include "core/cycle_programs.h"
+#include "core/date_time.h"
+#include "core/flags.h"
+#include "core/input_channels.h"
+#include "core/input_objects.h"
+#include "core/outputs.h"
+#include "core/startup.h"
+#include "display/char_table.h"
+#include "display/graphics.h"
+
+uint8_t g_itemStateCache[2][kStateCacheSize];
+CalculatedStepState g_calculatedStep;
+
+namespace {
+
+constexpr auto kNotInUseText = "не исп.   "_dt;  // 10 characters
+static_assert(kNotInUseText.size() == 10);
+constexpr auto kProgramZeroText = "--"_dt;
+
+constexpr auto kNextKindRow1 = "Друг"_dt;
+constexpr auto kNextKindRow2 = "вид"_dt;
+constexpr auto kPreviousRow1 = "Пред"_dt;
+constexpr auto kNextRow1 = "След"_dt;
+constexpr auto kGroupRow2 = "груп"_dt;
+
+const char* const kNextKindLabel[kSoftKeyRows] = {nullptr, kNextKindRow1.c_str(), kNextKindRow2.c_str(),
+                                                   nullptr, nullptr,              nullptr};
+const char* const kPreviousGroupLabel[kSoftKeyRows] = {nullptr, kPreviousRow1.c_str(), kGroupRow2.c_str(),
+                                                        nullptr, nullptr,              nullptr};
+const char* const kNextGroupLabel[kSoftKeyRows] = {nullptr, kNextRow1.c_str(), kGroupRow2.c_str(),
+                                                    nullptr, nullptr,          nullptr};
+
+uint8_t g_spareCacheByte;
+
+constexpr int kFirstCalculated = 188;
+constexpr int kLastCalculated = 211;
+
+// The evaluator of a calculated channel; null for any other channel.
+CEval* CalculatedEvaluator(int channel) {
+    if (channel < kFirstCalculated || channel > kLastCalculated) return nullptr;
+    return GetEvaluatorObject(static_cast<unsigned>(channel - kFirstCalculated));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State cache
+
+uint8_t& GetStateCacheByte(bool lowerHalf, int i) {
+    if (i < 0 || i >= kStateCacheSize) return g_spareCacheByte;
+    return g_itemStateCache[lowerHalf ? 1 : 0][i];
+}
+
+uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i) { return GetStateCacheByte(IsLowerHalf(mode), i); }
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+uint8_t GetOutputStateCode(unsigned n) {
+    const COutput* output = GetOutput(n);
+    if (output == nullptr || COutput::IsConfigDisabled(n)) return 0x49;
+    return output->IsOn() ? 0xFF : 0x00;
+}
+
+uint8_t GetOutputTypeLetter(const COutput& output) {
+    if (output.IsBlock()) return output.IsBlocked() ? 0x88 : 0x80;
+    if (output.IsDiscrete()) return 0x82;
+    if (output.IsSignal()) return 0x43;
+    return 0x50;
+}
+
+unsigned GetOutputCellColour(const COutput& output, unsigned background) {
+    if (!output.IsOn() || !output.IsAlarmRelevant()) return background;
+    if (output.IsBlock()) return kCellAlarm;
+    if (output.IsEnable()) return kCellEnableAlarm;
+    return kCellWarning;
+}
+
+bool IsHandSwitchedOutput(unsigned n) {
+    const COutput* output = GetOutput(n);
+    const OutputConfig* config = GetOutputConfig(n);
+    if (output == nullptr || config == nullptr || !output->IsDiscrete()) return false;
+    if (config->IsOnLogic()) {
+        // A logic table's result is its last entry: with no operands there
+        // is no condition.
+        const LogicEntry last = config->GetLogicEntry(false, OutputConfig::kDiscreteLogicEntries - 1);
+        return last.GetOperandA() == 0 && last.GetOperandB() == 0;
+    }
+    return config->GetOnMask(0).IsEmpty() || config->GetOnMask(1).IsEmpty();
+}
+
+void RequestOutputToggle(unsigned n) {
+    COutput* output = GetOutput(n);
+    if (output == nullptr) return;
+    output->SetStatusBits(output->IsOn() ? kOutputSwitchOffRequest : kOutputSwitchOnRequest);
+    SetFlagBit(g_runStatus, 4);
+}
+
+// ---------------------------------------------------------------------------
+// Calculated channels
+
+bool IsSettableCalculatedChannel(int channel) {
+    const CEval* eval = CalculatedEvaluator(channel);
+    return eval != nullptr && eval->IsSettable(CChannelRef::FromFlatIndex(channel));
+}
+
+void StepCalculatedValue(int channel, int direction, bool fast, int digits) {
+    CEval* eval = CalculatedEvaluator(channel);
+    if (eval == nullptr) return;
+    const CChannelRef ref = CChannelRef::FromFlatIndex(channel);
+    const float current = NarrowToFloat(eval->GetValue(ref));
+    // A channel without a finite value has nothing to step from.
+    if (!std::isfinite(current)) return;
+
+    CalculatedStepState& s = g_calculatedStep;
+    if (direction == s.direction && fast) {
+        if (s.multiplier < 10) s.multiplier += 1;
+        else if (s.multiplier < 20) s.multiplier += 10;
+        else if (s.multiplier < 1000) s.multiplier += s.multiplier / 10;
+    } else {
+        s.multiplier = 1;
+        s.direction = direction;
+        s.step = 1.0f;
+        for (int d = 2; d < digits; ++d) s.step /= 10.0f;
+        float v = std::fabs(current);
+        while (v > 10.0f) {
+            v /= 10.0f;
+            s.step *= 10.0f;
+        }
+    }
+    const float delta = static_cast<float>(s.multiplier) * s.step;
+    const float next = direction == 1 ? current + delta : current - delta;
+    eval->SetValue(next, ref);
+}
+
+// ---------------------------------------------------------------------------
+// Cell texts
+
+void DrawNoValueText(int x, int y, bool off) {
+    if (off) {
+        g_graphics.PutPaddedAt(kNotInUseText.c_str(), 10, x, y, kFontMedium, false);
+    } else {
+        g_graphics.SetCursor(x, y);
+        g_graphics.PutCharRepeated('*', 10, kFontMedium, false);
+    }
+}
+
+bool IsBlinkDark() { return g_now.GetHundredths() < 50; }
+
+void PutAlarmMarksAt(const CAbstractInput& input, int x, int y) {
+    uint8_t mark = input.IsHighAlarm() ? 'H' : 'L';
+    if (!input.IsSilenced() && IsBlinkDark()) mark = ' ';
+    g_graphics.PutCharAt(mark, x, y, kFontMedium, false);
+    g_graphics.PutChar(input.IsOuterAlarm() ? mark : static_cast<uint8_t>(' '), kFontMedium, false);
+}
+
+// ---------------------------------------------------------------------------
+// Program clocks
+
+void PutProgramClockAt(const ProgramTime& time, int x, int y, int font) {
+    g_graphics.PutProgramTimeAt(time.hours, time.minutes, time.seconds, x, y, font);
+}
+
+void PutProgramNumber(int program, int font) {
+    if (program == 0) g_graphics.PutPadded(kProgramZeroText.c_str(), 2, font, false);
+    else g_graphics.PutNumber2(program, font, false);
+}
+
+bool IsProgramPauseShown() { return g_commonConfig.IsProgramPauseAllowed() && g_cycleControl.IsPaused(); }
+
+// ---------------------------------------------------------------------------
+// Labels
+
+SoftKeyLabel GetNextKindLabel() { return kNextKindLabel; }
+SoftKeyLabel GetPreviousGroupLabel() { return kPreviousGroupLabel; }
+SoftKeyLabel GetNextGroupLabel() { return kNextGroupLabel; }

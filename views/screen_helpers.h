@@ -1,0 +1,112 @@
+#pragma once
+// Helpers shared by the operator screens that show objects in cells: the
+// indicator grid, the bar graphs, the mimic diagrams, the alarm list, the
+// trend value panel and the program screens. The state cache, the
+// colours and letters of output cells, the stepping of settable calculated
+// channels, the texts of a cell without a value and the program clocks.
+#include <cstdint>
+
+#include "display/show_mode.h"
+
+class CAbstractInput;
+class COutput;
+struct ProgramTime;
+
+// Palette indices of the cell screens.
+enum CellColour : uint8_t {
+    kCellShadow = 8,
+    kCellPlain = 15,      // a cell that is not operable; white
+    kCellBlack = 16,
+    kCellEnableOn = 19,   // green text of an enable output that is on
+    kCellSelected = 22,   // olive grey
+    kCellEnableAlarm = 26,
+    kCellAlarm = 28,      // red
+    kCellWarning = 29,    // yellow
+    kCellOperable = 46,   // light grey
+    kCellText = 47,       // navy
+};
+
+// ---------------------------------------------------------------------------
+// State cache: the state code last drawn per cell or element, one array for
+// a mode shown full screen or in the upper half, one for the lower half.
+
+inline constexpr int kStateCacheSize = 480;
+extern uint8_t g_itemStateCache[2][kStateCacheSize];
+
+// Byte i of the array of a mode; an i outside the array gives a spare byte
+// that nobody else reads.
+uint8_t& GetStateCacheByte(bool lowerHalf, int i);
+uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i);
+inline bool IsLowerHalf(const CDoubledShowMode& mode) { return mode.IsHalf() && !mode.IsUpper(); }
+
+// ---------------------------------------------------------------------------
+// Outputs in cells
+
+// 0x49 not in use, 0xFF on, 0 off; 0x49 for an n outside 0-134.
+uint8_t GetOutputStateCode(unsigned n);
+// Display code of the output's kind: blocking 0x80 (0x88 while blocked),
+// discrete 0x82, signalling 0x43, other kinds 0x50.
+uint8_t GetOutputTypeLetter(const COutput& output);
+// The value background of an output cell: red for a blocking, green for an
+// enable and yellow for any other output that is on and counts as an
+// alarm; else the cell's own colour.
+unsigned GetOutputCellColour(const COutput& output, unsigned background);
+
+// A discrete output whose switch-on condition is empty: the operator
+// switches it by hand.
+bool IsHandSwitchedOutput(unsigned n);
+// The operator's switch request: off when the output is on, else on; the
+// output pass acts on it at its next run.
+void RequestOutputToggle(unsigned n);
+
+// ---------------------------------------------------------------------------
+// Settable calculated channels (flat channels 188-211)
+
+// Whether the channel's evaluator accepts a set value.
+bool IsSettableCalculatedChannel(int channel);
+
+// One step of the value of a settable calculated channel: direction 1 up,
+// 2 down; fast while the key is held (the step grows with every call in
+// the same direction); digits sets the finest step (0.001 for 5 digits),
+// which grows tenfold per decade of the value. The evaluator keeps the new
+// value inside the channel's range.
+void StepCalculatedValue(int channel, int direction, bool fast, int digits);
+
+// The acceleration shared by every screen that steps a value.
+struct CalculatedStepState {
+    uint32_t multiplier = 1;
+    float step = 0.0f;
+    int direction = 0;
+};
+extern CalculatedStepState g_calculatedStep;
+
+// ---------------------------------------------------------------------------
+// Cell texts (font 1, in the current colours)
+
+// A channel without a value: the not-in-use text when it is switched off,
+// else ten stars.
+void DrawNoValueText(int x, int y, bool off);
+// The channel's two alarm-mark characters: H or L (blinking once a second
+// while not silenced), then the same again for an LL/HH limit, else a blank.
+void PutAlarmMarksAt(const CAbstractInput& input, int x, int y);
+// Whether blinking texts are in their dark half (the hundredths of the
+// current second below 50).
+bool IsBlinkDark();
+
+// ---------------------------------------------------------------------------
+// Program clocks
+
+// hh:mm:ss of a clock (already rounded) at (x, y).
+void PutProgramClockAt(const ProgramTime& time, int x, int y, int font = 1);
+// The number of a program at the cursor: program 0 as its fixed text,
+// others as two digits.
+void PutProgramNumber(int program, int font = 1);
+// The pause clock is shown: pausing allowed and the program paused.
+bool IsProgramPauseShown();
+
+// ---------------------------------------------------------------------------
+// Soft-key labels of the group screens
+
+SoftKeyLabel GetNextKindLabel();
+SoftKeyLabel GetPreviousGroupLabel();
+SoftKeyLabel GetNextGroupLabel();
