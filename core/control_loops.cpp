@@ -27,21 +27,6 @@ CBaseControl g_auxLoops[kAuxLoopCount] = {CBaseControl(1), CBaseControl(3), CBas
 
 namespace loop_detail {
 
-bool GetChannelRange(CChannelRef ref, float& low, float& high) {
-    if (const ChannelConfig* c = GetAnalogConfig(ref)) {
-        low = c->GetRangeLow();
-        high = c->GetRangeHigh();
-        return true;
-    }
-    if (const ExternChannelConfig* e = GetExternConfig(ref)) {
-        low = e->GetRangeLow();
-        high = e->GetRangeHigh();
-        return true;
-    }
-    low = high = 0.0f;
-    return false;
-}
-
 void GetRangeOrChannel0(CChannelRef ref, float& low, float& high) {
     if (ref.IsValid() && GetChannelRange(ref, low, high)) return;
     GetChannelRange(CChannelRef(0, 0), low, high);

@@ -667,3 +667,18 @@ void CPulseInput::AddToSum() {
 }
 
 double CPulseInput::Calibrate(double value, CChannelRef) const { return value; }
+
+bool GetChannelRange(CChannelRef ref, float& low, float& high) {
+    if (const ChannelConfig* c = GetAnalogConfig(ref)) {
+        low = c->GetRangeLow();
+        high = c->GetRangeHigh();
+        return true;
+    }
+    if (const ExternChannelConfig* e = GetExternConfig(ref)) {
+        low = e->GetRangeLow();
+        high = e->GetRangeHigh();
+        return true;
+    }
+    low = high = 0.0f;
+    return false;
+}

@@ -49,6 +49,9 @@ InputConfig* GetInputConfig(CChannelRef ref);
 DiscreteInputConfig* GetDiscreteConfig(CChannelRef ref);
 EvalConfig* GetEvalConfig(unsigned index);
 ExternChannelConfig* GetExternConfig(CChannelRef ref);
+// The range low and high of an analog, evaluated or network channel's
+// record; false (both 0) for a channel without one.
+bool GetChannelRange(CChannelRef ref, float& low, float& high);
 
 // Input type 0-14 of a channel: baseOnly leaves the universal-module codes
 // unresolved; checkEnabled gives 0 for a channel switched off.

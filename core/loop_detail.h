@@ -5,16 +5,15 @@
 
 #include "core/channel_ref.h"
 #include "core/config_records.h"
+#include "core/input_channels.h"
 
 class CAbstractInput;
 class CTaskEval;
 
 namespace loop_detail {
 
-// The range of a channel's record (analog, evaluated or network); false
-// with 0-0 when the channel has none.
-bool GetChannelRange(CChannelRef ref, float& low, float& high);
-// The same, falling back on channel 0's record.
+// The range of a channel's record (GetChannelRange), falling back on
+// channel 0's record.
 void GetRangeOrChannel0(CChannelRef ref, float& low, float& high);
 // The value of a channel as a float; false when it has no object or the
 // value is not a finite number.

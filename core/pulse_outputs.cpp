@@ -270,25 +270,6 @@ unsigned BuildModuleOutputBytes(unsigned slot, uint8_t (&bytes)[4]) {
 // ---------------------------------------------------------------------------
 // Current outputs
 
-namespace {
-
-// A channel source's range: its record's range low and high.
-bool GetSourceRange(CChannelRef ref, float& low, float& high) {
-    if (const ChannelConfig* c = GetAnalogConfig(ref)) {
-        low = c->GetRangeLow();
-        high = c->GetRangeHigh();
-        return true;
-    }
-    if (const ExternChannelConfig* e = GetExternConfig(ref)) {
-        low = e->GetRangeLow();
-        high = e->GetRangeHigh();
-        return true;
-    }
-    low = high = 0.0f;
-    return false;
-}
-
-}  // namespace
 
 void AnalogOutput::Bind(uint16_t code) {
     m_current = 4.0f;
@@ -331,7 +312,7 @@ void AnalogOutput::Update() {
 void AnalogOutput::SetFromValue(double value) {
     const bool loop = HasLoopSource();
     float low = 0.0f, high = 100.0f;
-    if (!loop) GetSourceRange(m_source, low, high);
+    if (!loop) GetChannelRange(m_source, low, high);
     double current;
     if (!std::isfinite(value) || value < low) current = 4.0;
     else if (value > high) current = 20.0;

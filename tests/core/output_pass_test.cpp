@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/demo_device.h"
+
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -720,31 +722,9 @@ TEST_F(OutputPassTest, DelaysRaiseTheEvaluationRequestWhenTheyRunOut) {
 }
 
 // The built-in image, started and run by the scan cycle.
-class DemoOutputsTest : public ::testing::Test {
+class DemoOutputsTest : public DemoDeviceTest {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
-        g_runStatus = 0;
-        g_configStatus = 0;
-        g_changeStatus = 0;
-        StartDevice();
-    }
-    void TearDown() override {
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_runStatus = 0;
-        g_configStatus = 0;
-        StartDevice();
-        g_ledPanel = CLedPanel{};
-        g_annunciator = CAnnunciator{};
-        platform::SetClock(nullptr);
-    }
-    void Run(CChannelRef ref, float value) {
-        StoreSimulatedValue(ref, value);
-        RunScanPass();
-        clock_.Advance(100);
-    }
-    platform::TestClock clock_{{2026, 12, 17, 9, 30, 0, 0}};
+    void Run(CChannelRef ref, float value) { Drive(ref, value); }
 };
 
 TEST_F(DemoOutputsTest, AHighFlowSwitchesTheConfiguredOutputs) {

@@ -9,36 +9,12 @@
 #include "core/control_loops.h"
 #include "core/scan_cycle.h"
 #include "host/model/emulator_settings.h"
-#include "tests/host/model/demo_device.h"
+#include "tests/host/model/host_demo.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
-class ClosedLoopsTest : public DemoDeviceTest {
-protected:
-    void SetUp() override {
-        DemoDeviceTest::SetUp();
-        g_testHost.Reset();
-        // The host's two steps, as the program binds them.
-        g_testHost.onCall = [](const char* what) {
-            if (std::strcmp(what, "generators") == 0) g_emulatorSettings.step_generators();
-            else g_emulatorSettings.plant().tick();
-        };
-        g_emulatorSettings.load_builtin();
-        g_emulatorSettings.clear_no_value_flags();
-    }
-    void TearDown() override {
-        g_testHost.Reset();
-        DemoDeviceTest::TearDown();
-    }
-
-    void Passes(int n) {
-        for (int k = 0; k < n; ++k) {
-            RunScanPass();
-            clock_.Advance(100);
-        }
-    }
-};
+using ClosedLoopsTest = HostDemoTest;
 
 TEST_F(ClosedLoopsTest, EveryDemoLoopHoldsItsProcessValueNearItsSetpoint) {
     struct Loop {

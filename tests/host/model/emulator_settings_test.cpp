@@ -13,7 +13,7 @@
 #include "host/model/channel_texts.h"
 #include "host/model/host_channel.h"
 #include "host/model/settings_document.h"
-#include "tests/host/model/demo_device.h"
+#include "tests/support/demo_device.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/model/host_channel.h"
-#include "tests/host/model/demo_device.h"
+#include "tests/support/demo_device.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "host/model/builtin_settings.h"
 #include "host/model/emulator_settings.h"
 #include "host/model/host_channel.h"
-#include "tests/host/model/demo_device.h"
+#include "tests/support/demo_device.h"
 
 namespace fs = std::filesystem;
 

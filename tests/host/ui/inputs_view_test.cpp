@@ -13,34 +13,23 @@
 #include "core/scan_cycle.h"
 #include "host/model/emulator_settings.h"
 #include "host/model/host_channel.h"
-#include "tests/host/model/demo_device.h"
+#include "tests/host/model/host_demo.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The built-in image with its built-in settings, the host's generators and
-// plant bound into the passes as the program binds them.
-class InputsViewTest : public DemoDeviceTest {
+class InputsViewTest : public HostDemoTest {
 protected:
     void SetUp() override {
-        DemoDeviceTest::SetUp();
-        g_testHost.Reset();
-        g_testHost.onCall = [](const char* what) {
-            if (std::strcmp(what, "generators") == 0) g_emulatorSettings.step_generators();
-            else g_emulatorSettings.plant().tick();
-        };
-        g_emulatorSettings.load_builtin();
-        g_emulatorSettings.clear_no_value_flags();
+        HostDemoTest::SetUp();
         view_ = std::make_unique<inputs_view>();
         view_->fill();
     }
     void TearDown() override {
         view_.reset();
-        g_testHost.Reset();
-        g_emulatorSettings.load_builtin();
-        DemoDeviceTest::TearDown();
+        HostDemoTest::TearDown();
     }
 
     QAbstractItemModel* Model() const { return view_->grid()->model(); }

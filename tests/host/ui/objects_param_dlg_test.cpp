@@ -14,7 +14,7 @@
 #include "host/model/emulator_settings.h"
 #include "host/model/host_channel.h"
 #include "host/ui/regulator_view.h"
-#include "tests/host/model/demo_device.h"
+#include "tests/support/demo_device.h"
 
 namespace {
 

@@ -11,30 +11,18 @@
 #include "display/char_table.h"
 #include "host/model/emulator_settings.h"
 #include "host/model/host_channel.h"
-#include "tests/host/model/demo_device.h"
+#include "tests/host/model/host_demo.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class OutputsViewTest : public DemoDeviceTest {
+class OutputsViewTest : public HostDemoTest {
 protected:
-    void SetUp() override {
-        DemoDeviceTest::SetUp();
-        g_testHost.Reset();
-        g_testHost.onCall = [](const char* what) {
-            if (std::strcmp(what, "generators") == 0) g_emulatorSettings.step_generators();
-            else g_emulatorSettings.plant().tick();
-        };
-        g_emulatorSettings.load_builtin();
-        g_emulatorSettings.clear_no_value_flags();
-    }
     void TearDown() override {
         view_.reset();
-        g_testHost.Reset();
-        g_emulatorSettings.load_builtin();
-        DemoDeviceTest::TearDown();  // reloads the image: records as they were
+        HostDemoTest::TearDown();  // reloads the image: records as they were
     }
 
     QListWidgetItem* ItemOf(unsigned output) const {

@@ -1,12 +1,14 @@
 #pragma once
-// The controller started on its built-in image with a test clock, for the
-// host model's tests; everything is put back afterwards.
+// The controller started on its built-in image with a test clock and run
+// pass by pass; everything is put back afterwards.
 #include <gtest/gtest.h>
 
+#include "core/annunciator.h"
 #include "core/config_image.h"
 #include "core/indicators.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
+#include "core/scan_cycle.h"
 #include "core/startup.h"
 #include "platform/test_clock.h"
 
@@ -22,8 +24,14 @@ protected:
     }
 
     void TearDown() override {
+        // The records as they were, and objects rebuilt from them.
         LoadConfigImage(kDemoImage, kDemoImageSize);
+        g_runStatus = 0;
+        g_configStatus = 0;
+        g_changeStatus = 0;
+        StartDevice();
         g_ledPanel = CLedPanel{};
+        g_annunciator = CAnnunciator{};
         platform::SetClock(nullptr);
     }
 
@@ -32,6 +40,22 @@ protected:
 
     static CAbstractInput& Input(CChannelRef ref) { return *GetInputObject(ref); }
     static double Value(CChannelRef ref) { return GetInputObject(ref)->GetValue(ref); }
+
+    // n scan passes of 100 ms.
+    void Passes(int n) {
+        for (int i = 0; i < n; ++i) {
+            RunScanPass();
+            clock_.Advance(100);
+        }
+    }
+    // n passes with the input held at a value, as a generator would hold it.
+    void Drive(CChannelRef ref, float value, int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            StoreSimulatedValue(ref, value);
+            RunScanPass();
+            clock_.Advance(100);
+        }
+    }
 
     platform::TestClock clock_{{2026, 12, 17, 9, 30, 0, 0}};
 };
