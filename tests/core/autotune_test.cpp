@@ -15,6 +15,7 @@
 #include "core/startup.h"
 #include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/loop_rig.h"
 
 namespace {
 
@@ -49,20 +50,7 @@ public:
     void SetUp() override {
         platform::SetClock(&clock_);
         state_ = std::make_unique<ControllerStateGuard>(true);
-        g_hardwareConfig.boardCodes[0] = 9;
-        g_hardwareConfig.slotTypes[3] = 4;
-        for (unsigned n = 0; n < 4; ++n) {
-            InputConfig& c = g_inputConfigs[n];
-            c.flags = 0x20;
-            c.spanCorrection = 99;
-            c.zeroCorrection = 99;
-            c.rangeLow = 0.0f;
-            c.rangeHigh = 100.0f;
-        }
-        for (unsigned o = 0; o < 2; ++o) {
-            g_outputConfigs[o].typeBits = OutputConfig::kPwm;
-            g_outputConfigs[o].options = 0x02;
-        }
+        MakeLoopTestHardware(4, 2);
         LoopConfig& c = g_mainLoopConfigs[0];
         c.flags = 0x10 | (LoopConfig::kDirect << 5);
         c.pvChannel = 1;

@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/loop_rig.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -115,20 +116,7 @@ protected:
     void SetUp() override {
         platform::SetClock(&clock_);
         state_ = std::make_unique<ControllerStateGuard>(true);
-        g_hardwareConfig.boardCodes[0] = 9;  // group 0: current inputs
-        g_hardwareConfig.slotTypes[3] = 4;   // current outputs 0-7
-        for (unsigned n = 0; n < 8; ++n) {
-            InputConfig& c = g_inputConfigs[n];
-            c.flags = 0x20;
-            c.spanCorrection = 99;
-            c.zeroCorrection = 99;
-            c.rangeLow = 0.0f;
-            c.rangeHigh = 100.0f;
-        }
-        for (unsigned o = 0; o < 5; ++o) {
-            g_outputConfigs[o].typeBits = OutputConfig::kPwm;
-            g_outputConfigs[o].options = 0x02;
-        }
+        MakeLoopTestHardware(8, 5);
     }
     void TearDown() override {
         state_.reset();

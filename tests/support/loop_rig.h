@@ -1,0 +1,24 @@
+#pragma once
+// Records for the tests of the loops and their outputs: current inputs on
+// group 0, a current-output module in I/O slot 3, pulse-width outputs.
+#include "core/config_records.h"
+
+// Group 0 as current inputs: records 0 .. inputs-1 enabled over 0-100 with no
+// correction; current outputs 0-7 on a module in I/O slot 3; outputs
+// 0 .. pwmOutputs-1 in use as pulse-width outputs.
+inline void MakeLoopTestHardware(unsigned inputs, unsigned pwmOutputs) {
+    g_hardwareConfig.boardCodes[0] = 9;
+    g_hardwareConfig.slotTypes[3] = 4;
+    for (unsigned n = 0; n < inputs && n < kInputConfigCount; ++n) {
+        InputConfig& c = g_inputConfigs[n];
+        c.flags = 0x20;
+        c.spanCorrection = 99;
+        c.zeroCorrection = 99;
+        c.rangeLow = 0.0f;
+        c.rangeHigh = 100.0f;
+    }
+    for (unsigned o = 0; o < pwmOutputs && o < kOutputConfigCount; ++o) {
+        g_outputConfigs[o].typeBits = OutputConfig::kPwm;
+        g_outputConfigs[o].options = 0x02;
+    }
+}
