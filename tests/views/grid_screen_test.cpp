@@ -54,8 +54,20 @@ constexpr int kHandOutputEntry = 39;
 constexpr int kHandOutput = 20;
 constexpr int kCalcChannel = 188;
 
+// The demo's first screen has two hand-switched outputs (outputs 16 and 17)
+// at these entries.
+constexpr int kDemoHandEntry = 46;
+constexpr int kDemoHandOutput = 16;
+
 class GridScreenTest : public DisplayFixture {
 protected:
+    void SetUp() override {
+        DisplayFixture::SetUp();
+        // The cases bring their own operable cells: the demo's are taken off.
+        PutOnGrid(0, kDemoHandEntry, 0);
+        PutOnGrid(0, kDemoHandEntry + 1, 0);
+        RedrawAll();
+    }
     void TearDown() override {
         for (EventTimer& t : g_eventTimers) t = EventTimer{};
         g_cycleControl = CCycleControl{};
@@ -131,6 +143,18 @@ protected:
 };
 
 // --- The built-in image ---------------------------------------------------------
+
+TEST_F(GridScreenTest, TheDemoOutputsSwitchedByHandAreOperable) {
+    PutOnGrid(0, kDemoHandEntry, 341 + kDemoHandOutput);
+    PutOnGrid(0, kDemoHandEntry + 1, 341 + kDemoHandOutput + 1);
+    RedrawAll();
+    ASSERT_EQ(Grid().GetOperableCount(), 2);
+    EXPECT_EQ(Grid().GetOperableCell(0), kDemoHandEntry);
+    EXPECT_FALSE(GetOutput(kDemoHandOutput)->IsOn());
+    Hold(kKeyEnter, 12);  // held longer than 1 s
+    RunScanPass();
+    EXPECT_TRUE(GetOutput(kDemoHandOutput)->IsOn());
+}
 
 TEST_F(GridScreenTest, TheDeviceStartsOnTheFirstGridWithLiveValues) {
     ASSERT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeGrid);
