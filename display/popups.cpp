@@ -181,6 +181,14 @@ void CMenuPopup::DrawSelection(bool on) {
 
 void CMenuPopup::Hide() { HideArea(caption_ != nullptr); }
 
+bool CMenuPopup::MoveToPage(int cursor, int row, int top) {
+    cursor_ = static_cast<uint8_t>(cursor);
+    cursorRow_ = static_cast<uint8_t>(row);
+    if (cursor - row == top) return false;
+    Draw(true, false);  // the window scrolled
+    return true;
+}
+
 int CMenuPopup::OnKey(int key) {
     if (key == kKeyNone) return kKeyUsed;
     DrawSelection(false);
@@ -215,12 +223,7 @@ int CMenuPopup::OnKey(int key) {
         if (cursor > 0) {
             cursor = cursor > rows_ - 2 ? cursor - (rows_ - 1) : 0;
             row = std::min(row, cursor);
-            cursor_ = static_cast<uint8_t>(cursor);
-            cursorRow_ = static_cast<uint8_t>(row);
-            if (cursor - row != top) {
-                Draw(true, false);
-                return kKeyUsed;
-            }
+            if (MoveToPage(cursor, row, top)) return kKeyUsed;
         }
         break;
     case kKeyRight:
@@ -232,12 +235,7 @@ int CMenuPopup::OnKey(int key) {
                 cursor = count_ - 2;
                 row = std::min(count_ - 2, rows_ - 2);
             }
-            cursor_ = static_cast<uint8_t>(cursor);
-            cursorRow_ = static_cast<uint8_t>(row);
-            if (cursor - row != top) {
-                Draw(true, false);
-                return kKeyUsed;
-            }
+            if (MoveToPage(cursor, row, top)) return kKeyUsed;
         }
         break;
     case kKeyEnter:

@@ -99,6 +99,10 @@ public:
     static constexpr int kDisabledFlagCount = 20;
 
 protected:
+    // Puts the cursor on (cursor, row); true when that scrolled the window
+    // (whose first entry was top) and the popup was redrawn.
+    bool MoveToPage(int cursor, int row, int top);
+
     const char* const* items_ = nullptr;
     uint8_t cursorRow_ = 0;
     uint8_t rows_ = 0;

@@ -63,8 +63,7 @@ public:
         c.pulsesPerHour = 360.0f;
     }
     void TearDown() override {
-        state_.reset();
-        RebuildOutputs(true);
+        state_.reset();  // also rebuilds the channel and output objects
         BindAnalogOutputs();
         for (unsigned n = 0; n < kLoopCount; ++n) GetLoop(n)->ExitAutotune();
         g_loopRetained = LoopRetainedState{};

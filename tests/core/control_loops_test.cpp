@@ -119,8 +119,7 @@ protected:
         MakeLoopTestHardware(8, 5);
     }
     void TearDown() override {
-        state_.reset();
-        RebuildOutputs(true);
+        state_.reset();  // also rebuilds the channel and output objects
         BindAnalogOutputs();
         ResetLoops();
         platform::SetClock(nullptr);

@@ -30,9 +30,6 @@ protected:
     void SetUp() override {
         platform::SetClock(&clock_);
         state_ = std::make_unique<ControllerStateGuard>(true);
-        for (unsigned i = 0; i < kEventTimerCount; ++i) savedTimers_[i] = g_eventTimers[i];
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
-        savedClockStatus_ = g_clockStatus;
         g_clockStatus |= 1;
         g_now.Set(2026, 4, 7, 12, 30, 15, 0, false);
 
@@ -46,8 +43,6 @@ protected:
     }
 
     void TearDown() override {
-        for (unsigned i = 0; i < kEventTimerCount; ++i) g_eventTimers[i] = savedTimers_[i];
-        g_clockStatus = savedClockStatus_;
         state_.reset();
         platform::SetClock(nullptr);
     }
@@ -90,8 +85,6 @@ protected:
 
 private:
     std::unique_ptr<ControllerStateGuard> state_;
-    EventTimer savedTimers_[kEventTimerCount];
-    uint32_t savedClockStatus_ = 0;
 };
 
 TEST_F(EventTimersTest, ModesAndDurationsCountedInPasses) {

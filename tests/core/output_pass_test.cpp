@@ -59,8 +59,6 @@ protected:
     void SetUp() override {
         platform::SetClock(&clock_);
         state_ = std::make_unique<ControllerStateGuard>(true);
-        savedClockStatus_ = g_clockStatus;
-        savedNow_.CopyFrom(g_now);
         g_clockStatus |= 1u;
         g_now.Set(2026, 2, 2, 9, 0, 0, 0, true);
         g_hardwareConfig.boardCodes[0] = 15;
@@ -73,16 +71,11 @@ protected:
         for (unsigned n = 0; n < 4; ++n) g_discreteConfigs[n].flags = 0x20;
         RebuildChannelObjects(true);
         ClearInputs();
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
         RebuildOutputs(true);
         ControllerStateGuard::ClearJournal();
     }
     void TearDown() override {
-        state_.reset();
-        RebuildOutputs(true);
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
-        g_clockStatus = savedClockStatus_;
-        g_now.CopyFrom(savedNow_);
+        state_.reset();  // also rebuilds the channel and output objects
         platform::SetClock(nullptr);
     }
 
@@ -148,8 +141,6 @@ protected:
 
 private:
     std::unique_ptr<ControllerStateGuard> state_;
-    uint32_t savedClockStatus_ = 0;
-    CDateTime savedNow_;
 };
 
 TEST_F(OutputPassTest, StateBitmapHoldsTheAlarmSidesOfEverySource) {

@@ -21,19 +21,13 @@ protected:
     void SetUp() override {
         platform::SetClock(&clock_);
         state_ = std::make_unique<ControllerStateGuard>(true);
-        savedClockStatus_ = g_clockStatus;
-        savedNow_.CopyFrom(g_now);
         g_clockStatus |= 1u;
         g_now.Set(2026, 2, 2, 9, 0, 0, 0, true);
         RebuildChannelObjects(true);
         RebuildOutputs(true);
     }
     void TearDown() override {
-        state_.reset();
-        RebuildOutputs(true);
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
-        g_clockStatus = savedClockStatus_;
-        g_now.CopyFrom(savedNow_);
+        state_.reset();  // also rebuilds the channel and output objects
         platform::SetClock(nullptr);
     }
 
@@ -47,8 +41,6 @@ protected:
 
     platform::TestClock clock_;
     std::unique_ptr<ControllerStateGuard> state_;
-    uint32_t savedClockStatus_ = 0;
-    CDateTime savedNow_;
 };
 
 TEST(OutputMaskBits, FollowTheSourceNumbering) {

@@ -27,8 +27,7 @@ protected:
         MakeLoopTestHardware(8, 5);
     }
     void TearDown() override {
-        state_.reset();
-        RebuildOutputs(true);
+        state_.reset();  // also rebuilds the channel and output objects
         BindAnalogOutputs();
         for (unsigned n = 0; n < kLoopCount; ++n) GetLoop(n)->ExitAutotune();
         g_loopRetained = LoopRetainedState{};

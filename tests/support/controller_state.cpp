@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/clocks.h"
 #include "core/config_image.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
@@ -22,6 +23,9 @@ ControllerStateGuard::ControllerStateGuard(bool clearRecords) {
     for (unsigned i = 0; i < kAlarmGroupCount; ++i) groups_[i] = g_alarmGroups[i];
     keypad_ = g_keypad;
     ledPanel_ = g_ledPanel;
+    clockStatus_ = g_clockStatus;
+    now_ = g_now;
+    for (unsigned i = 0; i < kEventTimerCount; ++i) timers_[i] = g_eventTimers[i];
     if (clearRecords) {
         std::memset(&g_hardwareWorkingCopy, 0, sizeof g_hardwareWorkingCopy);
         g_runStatus = 0;
@@ -31,6 +35,7 @@ ControllerStateGuard::ControllerStateGuard(bool clearRecords) {
         for (AlarmGroup& g : g_alarmGroups) g = AlarmGroup{};
         g_keypad = CKeypad{};
         g_ledPanel = CLedPanel{};
+        for (EventTimer& t : g_eventTimers) t = EventTimer{};
     }
     ClearJournal();
 }
@@ -51,6 +56,9 @@ ControllerStateGuard::~ControllerStateGuard() {
     for (unsigned i = 0; i < kAlarmGroupCount; ++i) g_alarmGroups[i] = groups_[i];
     g_keypad = keypad_;
     g_ledPanel = ledPanel_;
+    g_clockStatus = clockStatus_;
+    g_now = now_;
+    for (unsigned i = 0; i < kEventTimerCount; ++i) g_eventTimers[i] = timers_[i];
     ClearJournal();
 }
 

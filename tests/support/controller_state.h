@@ -1,6 +1,7 @@
 #pragma once
 // Saves the controller's configuration records, status bytes, journal
-// position and the state of its global device objects; optionally starts the
+// position, clock status and current time, event timers and the state of its
+// global device objects; optionally starts the
 // test from all-zero records; and puts everything back (rebuilding the
 // channel objects) when it goes out of scope.
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "core/alarm_groups.h"
 #include "core/annunciator.h"
 #include "core/config_records.h"
+#include "core/date_time.h"
+#include "core/event_timers.h"
 #include "core/indicators.h"
 #include "core/keypad.h"
 
@@ -30,4 +33,7 @@ private:
     AlarmGroup groups_[kAlarmGroupCount]{};
     CKeypad keypad_{};
     CLedPanel ledPanel_{};
+    uint32_t clockStatus_ = 0;
+    CDateTime now_{};
+    EventTimer timers_[kEventTimerCount]{};
 };
