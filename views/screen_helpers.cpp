@@ -1,5 +1,6 @@
 #include "views/screen_helpers.h"
 
+#include <bit>
 #include <cmath>
 
 #include "core/channel_ref.h"
@@ -15,6 +16,7 @@
 #include "display/graphics.h"
 
 uint8_t g_itemStateCache[2][kStateCacheSize];
+ItemContent g_itemContentCache[2][kStateCacheSize];
 CalculatedStepState g_calculatedStep;
 
 namespace {
@@ -58,6 +60,35 @@ uint8_t& GetStateCacheByte(bool lowerHalf, int i) {
 }
 
 uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i) { return GetStateCacheByte(IsLowerHalf(mode), i); }
+
+ItemContent& ItemContent::Add(float value) { return Add(std::bit_cast<uint32_t>(value)); }
+
+ItemContent& ItemContent::AddFlags(std::initializer_list<bool> flags) {
+    uint32_t word = 0;
+    int bit = 0;
+    for (bool f : flags) {
+        if (bit < 32 && f) word |= 1u << bit;
+        ++bit;
+    }
+    // More than 32 flags would lose some: such contents never compare equal.
+    if (bit > 32) count_ = kWords + 1;
+    return Add(word);
+}
+
+bool ItemContent::operator==(const ItemContent& other) const {
+    if (count_ > kWords || other.count_ > kWords || count_ != other.count_) return false;
+    for (int k = 0; k < count_; ++k)
+        if (words_[k] != other.words_[k]) return false;
+    return true;
+}
+
+bool UpdateItemContent(const CDoubledShowMode& mode, int i, const ItemContent& shown, bool full) {
+    if (i < 0 || i >= kStateCacheSize) return true;
+    ItemContent& last = g_itemContentCache[IsLowerHalf(mode) ? 1 : 0][i];
+    if (!full && last == shown) return false;
+    last = shown;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Outputs

@@ -8,11 +8,14 @@
 #include <QtGui/QRegion>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "core/host_interface.h"
 #include "core/keypad.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "host/model/device.h"
 #include "host/ui/panel_layout.h"
 
 // The panel pictures are compiled into the host library; a static library
@@ -34,6 +37,13 @@ inline uint32_t widen_pixel(uint16_t p) {
     const uint32_t b = ((p >> 11) & 0x1Fu) << 3;
     return kBlack | (r << 16) | (g << 8) | b;
 }
+
+// A plain loop, so that the compiler widens several pixels at a time.
+void widen_pixels(const uint16_t* in, uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = widen_pixel(in[i]);
+}
+
+static_assert(screen_width % view::tile_width == 0 && screen_height % view::tile_height == 0);
 
 struct pc_key {
     int qt_key;
@@ -66,7 +76,10 @@ QPixmap load_picture(const QString& path, int width, int height) {
 }  // namespace
 
 view::view(QWidget* parent)
-    : QWidget(parent), screen_bitmap_(static_cast<size_t>(screen_width) * screen_height, kBlack) {
+    : QWidget(parent),
+      // An all-zero frame widens to black: the two copies agree from the start.
+      screen_bitmap_(static_cast<size_t>(screen_width) * screen_height, kBlack),
+      shown_frame_(static_cast<size_t>(screen_width) * screen_height, 0) {
     load_panel_resources();
     panel_bitmap_ = load_picture(QStringLiteral(":/panel/front_panel.png"), picture_width, picture_height);
     sounder_icon_ = load_picture(QStringLiteral(":/panel/sounder.png"), sounder_icon_size, sounder_icon_size);
@@ -80,52 +93,79 @@ void view::press_key(int code) {
     const uint16_t mask =
         code >= 1 && code <= CKeypad::kKeyCount ? static_cast<uint16_t>(~(1u << (code - 1))) : kNoKey;
     key_mask_.store(mask, std::memory_order_relaxed);
-    {
-        ControllerLockGuard lock;
+    // A pass, a drawing or a configuration apply may hold the controller:
+    // then the press waits for the display thread's next pass (a release
+    // needs nothing, every pass scans the key word).
+    std::unique_lock<std::recursive_mutex> lock(controller_lock, std::try_to_lock);
+    if (lock.owns_lock()) {
+        const uint16_t waiting = pending_press_.exchange(kNoKey, std::memory_order_relaxed);
+        if (waiting != kNoKey) g_keypad.Scan(waiting);
         g_keypad.Scan(mask);
+    } else if (mask != kNoKey) {
+        pending_press_.store(mask, std::memory_order_relaxed);
     }
     copy_requested_.store(true, std::memory_order_relaxed);
 }
 
 void view::copy_display(bool full, bool draw) {
+    // Drawing into the frame and copying it happen under the controller
+    // lock, as on the display thread; the view lock is asked for inside it.
+    ControllerLockGuard lock;
+    if (draw) g_displayManager.DrawScreen(full);
     std::lock_guard<std::mutex> guard(view_lock_);
-    if (draw) {
-        g_displayManager.RedrawMode(full, full);
-        g_displayManager.RefreshMode(full);
-    }
     copy_frame_locked();
 }
 
 void view::copy_frame_locked() {
     const uint16_t* source = g_graphics.GetTargetBuffer();
-    int top = -1;
-    int bottom = -1;
+    constexpr size_t kTileBytes = tile_width * sizeof(uint16_t);
+    bool changed = false;
     for (int y = 0; y < screen_height; ++y) {
-        const uint16_t* in = source + static_cast<size_t>(y) * screen_width;
-        uint32_t* out = screen_bitmap_.data() + static_cast<size_t>(y) * screen_width;
-        bool changed = false;
-        for (int x = 0; x < screen_width; ++x) {
-            const uint32_t value = widen_pixel(in[x]);
-            if (out[x] != value) {
-                out[x] = value;
-                changed = true;
+        const size_t row = static_cast<size_t>(y) * screen_width;
+        const uint16_t* in = source + row;
+        uint16_t* last = shown_frame_.data() + row;
+        // Most rows of a step are as they were.
+        if (std::memcmp(in, last, screen_width * sizeof(uint16_t)) == 0) continue;
+        uint32_t& band = dirty_tiles_[y / tile_height];
+        for (int t = 0; t < tile_columns; ++t) {
+            const int x = t * tile_width;
+            if (std::memcmp(in + x, last + x, kTileBytes) == 0) continue;
+            std::memcpy(last + x, in + x, kTileBytes);
+            widen_pixels(in + x, screen_bitmap_.data() + row + x, tile_width);
+            band |= 1u << t;
+            changed = true;
+        }
+    }
+    if (changed) request_repaint(dirty_screen);
+}
+
+QRegion view::dirty_screen_region(const uint32_t* tiles) const {
+    const QPoint origin = screen_origin();
+    QRegion region;
+    for (int b = 0; b < tile_rows; ++b) {
+        // Runs of changed tiles in a band become one rectangle each.
+        uint32_t bits = tiles[b];
+        int t = 0;
+        while (bits != 0) {
+            while ((bits & 1u) == 0) {
+                bits >>= 1;
+                ++t;
             }
-        }
-        if (changed) {
-            if (top < 0) top = y;
-            bottom = y;
+            int run = 0;
+            while ((bits & 1u) != 0) {
+                bits >>= 1;
+                ++run;
+            }
+            region += QRect(origin.x() + t * tile_width, origin.y() + b * tile_height, run * tile_width, tile_height);
+            t += run;
         }
     }
-    // Only rows that changed are repainted.
-    if (top < 0) return;
-    if (dirty_bottom_ < dirty_top_) {
-        dirty_top_ = top;
-        dirty_bottom_ = bottom;
-    } else {
-        dirty_top_ = std::min(dirty_top_, top);
-        dirty_bottom_ = std::max(dirty_bottom_, bottom);
-    }
-    request_repaint(dirty_screen);
+    return region;
+}
+
+QRegion view::pending_screen_region() const {
+    std::lock_guard<std::mutex> guard(view_lock_);
+    return dirty_screen_region(dirty_tiles_);
 }
 
 void view::show_panel_state(uint16_t led_word, bool sounder_on) {
@@ -138,25 +178,22 @@ void view::show_panel_state(uint16_t led_word, bool sounder_on) {
 void view::request_repaint(unsigned parts) {
     // One queued call at a time; the GUI thread takes every part waiting.
     if (dirty_parts_.fetch_or(parts, std::memory_order_acq_rel) == 0) {
-        QMetaObject::invokeMethod(this, [this] { repaint_dirty_parts(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "repaint_dirty_parts", Qt::QueuedConnection);
     }
 }
 
 void view::repaint_dirty_parts() {
     const unsigned parts = dirty_parts_.exchange(0, std::memory_order_acq_rel);
     if (parts & dirty_screen) {
-        int top, bottom;
+        uint32_t tiles[tile_rows];
         {
             std::lock_guard<std::mutex> guard(view_lock_);
-            top = dirty_top_;
-            bottom = dirty_bottom_;
-            dirty_top_ = 0;
-            dirty_bottom_ = -1;
+            std::copy(std::begin(dirty_tiles_), std::end(dirty_tiles_), tiles);
+            std::fill(std::begin(dirty_tiles_), std::end(dirty_tiles_), 0u);
         }
-        if (bottom >= top) {
-            const QPoint origin = screen_origin();
-            update(QRect(origin.x(), origin.y() + top, screen_width, bottom - top + 1));
-        }
+        // Only the tiles that changed are painted again.
+        const QRegion region = dirty_screen_region(tiles);
+        if (!region.isEmpty()) update(region);
     }
     if ((parts & dirty_leds) && display_mode_ == whole_panel) {
         for (const indicator& led : indicators) update(indicator_rect(led));
