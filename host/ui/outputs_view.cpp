@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QPixmap>
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/config_records.h"
@@ -21,7 +22,6 @@ constexpr uint8_t kTagLength = 9;
 constexpr unsigned kFirstSlotOutput = 5;
 constexpr unsigned kSlotPlaces = 10;
 constexpr unsigned kFirstModuleOutput = 35;
-constexpr int shaded_role = Qt::UserRole + 2;
 
 // How many outputs the module in an I/O slot has, by its type.
 unsigned slot_output_count(uint8_t type) {
@@ -79,6 +79,7 @@ QString outputs_view::output_text(unsigned i) {
 void outputs_view::fill() {
     timer_.stop();
     clear();
+    rows_.clear();
     {
         std::lock_guard<std::recursive_mutex> lock(controller_lock);
         for (unsigned i = 0; i < kOutputCount; ++i) {
@@ -86,7 +87,7 @@ void outputs_view::fill() {
             auto* item = new QListWidgetItem(icons_[0], output_text(i), this);
             item->setData(output_role, i);
             item->setData(relay_role, 0);
-            item->setData(shaded_role, false);
+            rows_.push_back({i, false, false});
         }
     }
     on_timer();
@@ -98,24 +99,26 @@ void outputs_view::on_timer() {
     // only between passes and applies.
     std::unique_lock<std::recursive_mutex> lock(controller_lock, std::try_to_lock);
     if (!lock.owns_lock()) return;
-    for (int k = 0; k < count(); ++k) {
-        QListWidgetItem* it = item(k);
-        const COutput* output = GetOutput(it->data(output_role).toUInt());
+    const int n = std::min(count(), static_cast<int>(rows_.size()));
+    for (int k = 0; k < n; ++k) {
+        row_state& r = rows_[static_cast<size_t>(k)];
+        const COutput* output = GetOutput(r.output);
         if (!output) continue;
-        set_relay(it, output->IsRelayEnergised());
-        set_shaded(it, output->IsInverted());
+        const bool energised = output->IsRelayEnergised();
+        const bool inverted = output->IsInverted();
+        if (energised != r.energised) set_relay(item(k), energised);
+        if (inverted != r.inverted) set_shaded(item(k), inverted);
+        r.energised = energised;
+        r.inverted = inverted;
     }
 }
 
 void outputs_view::set_relay(QListWidgetItem* it, bool energised) {
     const int want = energised ? 1 : 0;
-    if (it->data(relay_role).toInt() == want) return;
     it->setData(relay_role, want);
     it->setIcon(icons_[want]);
 }
 
 void outputs_view::set_shaded(QListWidgetItem* it, bool inverted) {
-    if (it->data(shaded_role).toBool() == inverted) return;
-    it->setData(shaded_role, inverted);
     it->setBackground(inverted ? palette().brush(QPalette::Button) : QBrush());
 }

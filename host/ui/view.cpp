@@ -8,8 +8,6 @@
 #include <QtGui/QRegion>
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 
 #include "core/host_interface.h"
 #include "core/keypad.h"
@@ -27,23 +25,6 @@ namespace {
 using namespace panel_layout;
 
 constexpr uint16_t kNoKey = 0xFFFF;
-constexpr uint32_t kBlack = 0xFF000000u;
-
-// Red in bits 0-4, green 5-10, blue 11-15; red and blue are widened by a
-// shift of 3, green by 2.
-inline uint32_t widen_pixel(uint16_t p) {
-    const uint32_t r = (p & 0x1Fu) << 3;
-    const uint32_t g = ((p >> 5) & 0x3Fu) << 2;
-    const uint32_t b = ((p >> 11) & 0x1Fu) << 3;
-    return kBlack | (r << 16) | (g << 8) | b;
-}
-
-// A plain loop, so that the compiler widens several pixels at a time.
-void widen_pixels(const uint16_t* in, uint32_t* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = widen_pixel(in[i]);
-}
-
-static_assert(screen_width % view::tile_width == 0 && screen_height % view::tile_height == 0);
 
 struct pc_key {
     int qt_key;
@@ -75,11 +56,7 @@ QPixmap load_picture(const QString& path, int width, int height) {
 
 }  // namespace
 
-view::view(QWidget* parent)
-    : QWidget(parent),
-      // An all-zero frame widens to black: the two copies agree from the start.
-      screen_bitmap_(static_cast<size_t>(screen_width) * screen_height, kBlack),
-      shown_frame_(static_cast<size_t>(screen_width) * screen_height, 0) {
+view::view(QWidget* parent) : QWidget(parent) {
     load_panel_resources();
     panel_bitmap_ = load_picture(QStringLiteral(":/panel/front_panel.png"), picture_width, picture_height);
     sounder_icon_ = load_picture(QStringLiteral(":/panel/sounder.png"), sounder_icon_size, sounder_icon_size);
@@ -117,32 +94,15 @@ void view::copy_display(bool full, bool draw) {
 }
 
 void view::copy_frame_locked() {
-    const uint16_t* source = g_graphics.GetTargetBuffer();
-    constexpr size_t kTileBytes = tile_width * sizeof(uint16_t);
-    bool changed = false;
-    for (int y = 0; y < screen_height; ++y) {
-        const size_t row = static_cast<size_t>(y) * screen_width;
-        const uint16_t* in = source + row;
-        uint16_t* last = shown_frame_.data() + row;
-        // Most rows of a step are as they were.
-        if (std::memcmp(in, last, screen_width * sizeof(uint16_t)) == 0) continue;
-        uint32_t& band = dirty_tiles_[y / tile_height];
-        for (int t = 0; t < tile_columns; ++t) {
-            const int x = t * tile_width;
-            if (std::memcmp(in + x, last + x, kTileBytes) == 0) continue;
-            std::memcpy(last + x, in + x, kTileBytes);
-            widen_pixels(in + x, screen_bitmap_.data() + row + x, tile_width);
-            band |= 1u << t;
-            changed = true;
-        }
-    }
-    if (changed) request_repaint(dirty_screen);
+    if (screen_bitmap_.update(g_graphics.GetTargetBuffer())) request_repaint(dirty_screen);
 }
 
 QRegion view::dirty_screen_region(const uint32_t* tiles) const {
     const QPoint origin = screen_origin();
     QRegion region;
-    for (int b = 0; b < tile_rows; ++b) {
+    constexpr int tw = screen_copy::tile_width;
+    constexpr int th = screen_copy::tile_height;
+    for (int b = 0; b < screen_copy::tile_rows; ++b) {
         // Runs of changed tiles in a band become one rectangle each.
         uint32_t bits = tiles[b];
         int t = 0;
@@ -156,7 +116,7 @@ QRegion view::dirty_screen_region(const uint32_t* tiles) const {
                 bits >>= 1;
                 ++run;
             }
-            region += QRect(origin.x() + t * tile_width, origin.y() + b * tile_height, run * tile_width, tile_height);
+            region += QRect(origin.x() + t * tw, origin.y() + b * th, run * tw, th);
             t += run;
         }
     }
@@ -165,7 +125,7 @@ QRegion view::dirty_screen_region(const uint32_t* tiles) const {
 
 QRegion view::pending_screen_region() const {
     std::lock_guard<std::mutex> guard(view_lock_);
-    return dirty_screen_region(dirty_tiles_);
+    return dirty_screen_region(screen_bitmap_.changed_tiles());
 }
 
 void view::show_panel_state(uint16_t led_word, bool sounder_on) {
@@ -185,11 +145,10 @@ void view::request_repaint(unsigned parts) {
 void view::repaint_dirty_parts() {
     const unsigned parts = dirty_parts_.exchange(0, std::memory_order_acq_rel);
     if (parts & dirty_screen) {
-        uint32_t tiles[tile_rows];
+        uint32_t tiles[screen_copy::tile_rows];
         {
             std::lock_guard<std::mutex> guard(view_lock_);
-            std::copy(std::begin(dirty_tiles_), std::end(dirty_tiles_), tiles);
-            std::fill(std::begin(dirty_tiles_), std::end(dirty_tiles_), 0u);
+            screen_bitmap_.take_changed_tiles(tiles);
         }
         // Only the tiles that changed are painted again.
         const QRegion region = dirty_screen_region(tiles);
@@ -264,7 +223,7 @@ void view::draw_leds(QPainter& painter, uint16_t led_word) {
 
 QImage view::screen_image() const {
     std::lock_guard<std::mutex> guard(view_lock_);
-    return QImage(reinterpret_cast<const uchar*>(screen_bitmap_.data()), screen_width, screen_height,
+    return QImage(reinterpret_cast<const uchar*>(screen_bitmap_.pixels()), screen_width, screen_height,
                   screen_width * 4, QImage::Format_RGB32)
         .copy();
 }
@@ -279,12 +238,19 @@ void view::paintEvent(QPaintEvent* event) {
     const QRegion to_fill = margins.intersected(event->region());
     for (const QRect& r : to_fill) painter.fillRect(r, palette().color(QPalette::Base));
 
-    if (display_mode_ == whole_panel) painter.drawPixmap(0, 0, panel_bitmap_);
+    // Only the parts asked for: the toolkit works on a whole picture with
+    // helper threads, which a few changed tiles do not need.
+    const QRect screen_rect(screen_origin(), QSize(screen_width, screen_height));
+    const QRegion picture_part = event->region().intersected(QRect(QPoint(0, 0), picture));
+    if (display_mode_ == whole_panel) {
+        for (const QRect& r : picture_part.subtracted(screen_rect)) painter.drawPixmap(r, panel_bitmap_, r);
+    }
     {
         std::lock_guard<std::mutex> guard(view_lock_);
-        const QImage screen(reinterpret_cast<const uchar*>(screen_bitmap_.data()), screen_width, screen_height,
+        const QImage screen(reinterpret_cast<const uchar*>(screen_bitmap_.pixels()), screen_width, screen_height,
                             screen_width * 4, QImage::Format_RGB32);
-        painter.drawImage(screen_origin(), screen);
+        for (const QRect& r : picture_part.intersected(screen_rect))
+            painter.drawImage(r, screen, r.translated(-screen_rect.topLeft()));
     }
     if (display_mode_ == whole_panel) draw_leds(painter, led_word_.load(std::memory_order_relaxed));
     if (sounder_on_.load(std::memory_order_relaxed)) painter.drawPixmap(0, 0, sounder_icon_);

@@ -15,9 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "host/ui/display_thread.h"
+#include "host/ui/screen_copy.h"
 
 class view : public QWidget, private display_target {
     Q_OBJECT
@@ -62,10 +62,6 @@ public:
     QImage screen_image() const;
     // The parts of the screen (view coordinates) waiting for a repaint.
     QRegion pending_screen_region() const;
-
-    // The window's copy is compared and repainted in tiles of this size.
-    static constexpr int tile_width = 32;
-    static constexpr int tile_height = 16;
     // The sounder icon and the front-panel picture.
     const QPixmap& sounder_icon() const { return sounder_icon_; }
     const QPixmap& panel_picture() const { return panel_bitmap_; }
@@ -110,15 +106,8 @@ private:
     // Lives as long as the view: painting can happen while no display thread
     // runs (before the first start, behind a message box during a reload).
     mutable std::mutex view_lock_;
-    // Guarded by view_lock_: the controller screen widened to 8 bits a
-    // channel; the frame as last copied, to compare the next one with; and
-    // per band of tile_height rows a bit for each tile that changed since
-    // the last repaint.
-    static constexpr int tile_columns = 640 / tile_width;
-    static constexpr int tile_rows = 480 / tile_height;
-    std::vector<uint32_t> screen_bitmap_;
-    std::vector<uint16_t> shown_frame_;
-    uint32_t dirty_tiles_[tile_rows] = {};
+    // The controller screen as the window shows it (guarded by view_lock_).
+    screen_copy screen_bitmap_;
 
     QPixmap panel_bitmap_;
     QPixmap sounder_icon_;
