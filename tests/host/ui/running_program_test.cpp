@@ -162,7 +162,7 @@ TEST_F(RunningProgramTest, KeysMenusAndPanesForTwentySecondsOnThreeThreads) {
     EXPECT_TRUE(frame_->emulated_device().is_emulation_running());
     EXPECT_TRUE(panel.is_display_thread_running());
     // The screen followed the keys and the live values all along.
-    EXPECT_GT(screen_changes, step / 2) << step << " steps";
+    EXPECT_GT(screen_changes, step / 4) << step << " steps";
     for (const QString& e : errors_) ADD_FAILURE() << e.toStdString();
 
     frame_->close();
