@@ -6,7 +6,6 @@
 #include "core/annunciator.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
-#include "core/journal_events.h"
 
 uint8_t* CEval::GetConfig(CChannelRef ref) const {
     EvalConfig* config = GetEvalConfig(ref.GetNumber());
@@ -25,12 +24,7 @@ void CEval::Init(bool changed, CChannelRef ref) {
 
 void CEval::SetFault(CChannelRef ref, bool isBreak) {
     const uint32_t bit = isBreak ? kStatusSensorFault : kStatusOtherFault;
-    if (!m_status.Test(kStatusFaultMask)) {
-        if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(kEventChannelFault, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
-        m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
-        g_annunciator.Raise(CAnnunciator::kChannelFault, true);
-        StampStateChange();
-    }
+    if (!m_status.Test(kStatusFaultMask)) BeginFault(ref);
     m_status.Set(bit | kStatusActive);
 }
 
@@ -38,11 +32,7 @@ void CEval::ClearFault(CChannelRef ref, bool isBreak) {
     const uint32_t bit = isBreak ? kStatusSensorFault : kStatusOtherFault;
     if (m_status.Test(bit)) {
         m_status.Clear(bit);
-        if (!m_status.Test(kStatusFaultMask & ~kStatusNoValue)) {
-            if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(kEventFaultCleared, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
-            m_status.Clear(kStatusActive);
-            StampStateChange();
-        }
+        if (!m_status.Test(kStatusFaultMask & ~kStatusNoValue)) EndFault(ref);
     }
     m_status.Clear(kStatusNoValue);
 }
