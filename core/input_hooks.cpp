@@ -19,6 +19,3 @@ void NotifyLoopsOfProfile(unsigned profile, bool started) { NotifyLoopsProfileEv
 
 // A jump on activation: the display thread switches at its next pass.
 void RequestDisplayJump(uint8_t kind, uint8_t index) { g_displayManager.RequestSwitch(kind, index); }
-
-// The formula engine keeps no edge memory yet.
-void ClearFormulaEdgeMemory() {}
