@@ -301,15 +301,16 @@ uint8_t Evaluation::ApplyFunction(uint8_t f) {
     }
     case kTokenTim: {
         // The selector is the whole part: TIM(3.9) is the hour.
+        if (x < 0 || x >= 4) return kFormulaError;
         const int32_t k = TruncateToInt32(x);
-        if (x < 0 || k > 3) return kFormulaError;
         const double hour = g_now.GetHour(), minute = g_now.GetMinute(), second = g_now.GetSecond();
         r = k == 0 ? hour * 3600 + minute * 60 + second : k == 1 ? second : k == 2 ? minute : hour;
         break;
     }
     case kTokenReg: {
+        // The whole part picks the loop: REG(8.5) is loop 7.
+        if (x < 1 || x >= 9) return kFormulaError;
         const int32_t k = TruncateToInt32(x);
-        if (x < 1 || k > 8) return kFormulaError;
         const CBaseControl* loop = GetLoop(static_cast<unsigned>(k - 1));
         r = loop ? loop->GetMode() : 0.0;
         break;

@@ -266,6 +266,8 @@ TEST_F(FormulaEvaluatorTest, TimeLoopModesAndPrograms) {
             {"TIM(4)", kFormulaError},
             {"TIM(0-0.5)", kFormulaError},
             {"REG(0.5)", kFormulaError},
+            {"REG(3000000000)", kFormulaError},
+            {"TIM(3000000000)", kFormulaError},
             {"REG(9)", kFormulaError},
             {"CYR(12.9)", kFormulaOk, 0.0},  // program 12, not defined
             {"CYR(13)", kFormulaError},
