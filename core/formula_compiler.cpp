@@ -19,9 +19,6 @@ FormulaProgram g_formulaPrograms[kEvalConfigCount];
 
 namespace {
 
-// First output index of each output module W1-W9.
-constexpr unsigned kOutputModuleOffsets[9] = {0, 5, 15, 25, 35, 55, 75, 95, 115};
-constexpr unsigned kOutputCount = 135;
 
 bool IsFunction(uint8_t t) { return t < kFunctionTokenCount; }
 bool IsOperandChar(uint8_t t) { return t >= kTokenDigit0 && t <= kTokenPoint; }
@@ -236,7 +233,7 @@ bool CFormulaCompiler::ParseOperand(char letter, const char* digits) {
         // Only modules 1-9 exist; a larger module number would alias other
         // operand groups (W224.1 is the group of the loop operands).
         if (first < 1 || first > 9) return false;
-        if (kOutputModuleOffsets[first - 1] + (second - 1) >= kOutputCount) return false;
+        if (kOutputModuleOffsets[first - 1] + (second - 1) >= static_cast<unsigned>(kFlatOutputCount)) return false;
         m_pendingReference = CChannelRef(first + 16, second - 1);
         return true;
     case 'K':

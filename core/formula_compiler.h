@@ -75,6 +75,10 @@ extern const char kOperandChars[18];
 
 inline constexpr unsigned kFormulaCodeSize = 160;
 
+// W d.n operands: the output index is the first output of module d (1-9)
+// plus n - 1, as the output labels W1.01-W9.20 count them.
+inline constexpr unsigned kOutputModuleOffsets[9] = {0, 5, 15, 25, 35, 55, 75, 95, 115};
+
 // The compiled formula of each evaluated channel (memory only).
 extern FormulaProgram g_formulaPrograms[kEvalConfigCount];
 

@@ -29,8 +29,6 @@ namespace {
 // Only bits 0-998 are used: the 1000th call of a pass fails.
 constexpr int32_t kEdgeLimit = 999;
 
-constexpr unsigned kOutputModuleOffsets[9] = {0, 5, 15, 25, 35, 55, 75, 95, 115};
-
 bool Missing(double v) { return v > kFormulaMissingLimit; }
 
 // One evaluation: the walk over the code and its operands.
