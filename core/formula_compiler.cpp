@@ -19,7 +19,6 @@ FormulaProgram g_formulaPrograms[kEvalConfigCount];
 
 namespace {
 
-
 bool IsFunction(uint8_t t) { return t < kFunctionTokenCount; }
 bool IsOperandChar(uint8_t t) { return t >= kTokenDigit0 && t <= kTokenPoint; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
