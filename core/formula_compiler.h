@@ -64,7 +64,7 @@ inline constexpr uint8_t kCodeReference = 37;  // + 8 bytes: u32 number, u32 gro
 inline constexpr uint32_t kLoopOperandGroup = 240;
 
 struct FormulaTokenInfo {
-    char name[5];  // blank-padded to 3 characters, as the editor shows it
+    char name[4];  // blank-padded to 3 characters, as the editor shows it
     uint8_t priority;
     uint8_t arguments;
 };

@@ -288,6 +288,34 @@ TEST_F(FormulaEvaluatorTest, OutputOperandsReadTheOutputs) {
                 Eval);
 }
 
+TEST_F(FormulaEvaluatorTest, OverflowStepsOfAPulseInput) {
+    // Channel I1.1 counts pulses, totalising, with a step of 10.
+    g_hardwareConfig.boardCodes[0] = 21;
+    InputConfig& c = g_inputConfigs[0];
+    c.flags = 0x20;
+    c.spanCorrection = 0x01;
+    c.rangeHigh = 100.0f;
+    c.SetOvrPulseCount(10);
+    RebuildChannelObjects(true);
+    const CChannelRef ref(0, 0);
+    auto& pulse = *static_cast<CPulseInput*>(GetInputObject(ref));
+    ASSERT_EQ(pulse.GetTypeCode(), kTypePulse);
+    pulse.SetStatusFlags(0);
+    pulse.CountPulses(ref, 25);
+    EXPECT_EQ(Eval("OVR(I1.1,1)", true).value, 1.0);  // the check takes nothing
+    EXPECT_EQ(pulse.GetTotal(), 25);
+    ExpectCases({{"OVR(I1.1,1)", kFormulaOk, 1.0}, {"OVR(I1.1,1)", kFormulaOk, 1.0}, {"OVR(I1.1,1)", kFormulaOk, 0.0}},
+                Eval);
+    EXPECT_EQ(pulse.GetTotal(), 5);
+    // A negative hold is no hold: the next call takes the next step.
+    pulse.CountPulses(ref, 45);  // the counter: 20 more
+    ExpectCases({{"OVR(I1.1,0-5)", kFormulaOk, 1.0}, {"OVR(I1.1,0-5)", kFormulaOk, 1.0}, {"OVR(I1.1,0-5)", kFormulaOk, 0.0}},
+                Eval);
+    // Other channels have no overflow.
+    SetB(1, 3.0f);
+    ExpectCases({{"OVR(B1,1)", kFormulaOk, 0.0}}, Eval);
+}
+
 TEST_F(FormulaEvaluatorTest, EdgesByCallPositionWithinAPass) {
     const float levels[] = {0, 1, 1, 0, 1};
     const double rising[] = {0, 1, 0, 0, 1};
