@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/state_reset.h"
 #include "display/parse_decimal.h"
 
 const FormulaTokenInfo kFormulaTokens[35] = {
@@ -16,6 +17,10 @@ const FormulaTokenInfo kFormulaTokens[35] = {
 const char kOperandChars[18] = "0123456789IPBWKZ.";
 
 FormulaProgram g_formulaPrograms[kEvalConfigCount];
+
+namespace {
+const StateReset kStateReset([] { Renew(g_formulaPrograms); });
+}  // namespace
 
 namespace {
 

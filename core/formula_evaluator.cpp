@@ -11,10 +11,19 @@
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/outputs.h"
+#include "core/state_reset.h"
 
 double g_formulaStack[kFormulaStackSize];
 uint8_t g_formulaEdgeBits[kFormulaEdgeBytes];
 int32_t g_formulaEdgeIndex = 0;
+
+namespace {
+const StateReset kStateReset([] {
+    Renew(g_formulaStack);
+    Renew(g_formulaEdgeBits);
+    g_formulaEdgeIndex = 0;
+});
+}  // namespace
 
 void ClearFormulaEdgeMemory() { std::memset(g_formulaEdgeBits, 0, sizeof g_formulaEdgeBits); }
 

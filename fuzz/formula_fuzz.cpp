@@ -21,6 +21,7 @@
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "platform/test_clock.h"
 
 namespace {
@@ -63,9 +64,20 @@ void ApplyChannelState(const uint8_t* p) {
     if (CAbstractInput* input = GetInputObject(ref)) input->SetStatusFlags(status & 0x3FFF);
 }
 
+// Every input starts from the built-in image's evaluated channels, channel
+// objects and outputs.
+void StartFresh() {
+    std::memcpy(g_evalConfigs, g_baseline, sizeof g_baseline);
+    RebuildChannelObjects(true);
+    RebuildOutputs(true);
+}
+
 }  // namespace
 
+// The program's start on the built-in image, once: a whole reset per input
+// (the flash store alone is 48 MiB) would leave too few inputs a second.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StateReset::ResetAll();
     platform::SetClock(&g_clock);
     if (!LoadConfigImage(kDemoImage, kDemoImageSize)) std::abort();
     StartDevice();
@@ -80,10 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 2;
     if (size < at + 8u * states) return 0;
 
-    // Every input starts from the built-in image's evaluated channels.
-    std::memcpy(g_evalConfigs, g_baseline, sizeof g_baseline);
-    RebuildChannelObjects(true);
-    RebuildOutputs(true);
+    StartFresh();
     for (unsigned i = 0; i < states; ++i, at += 8) ApplyChannelState(data + at);
     const uint8_t* tokens = data + at;
     const size_t length = size - at;

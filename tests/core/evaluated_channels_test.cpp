@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,8 @@
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "core/scan_cycle.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/formula_tokens.h"
 
 namespace {
@@ -29,19 +28,13 @@ constexpr unsigned kProfile = 17;  // P18
 class EvaluatedChannelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         for (unsigned n = 0; n < 3; ++n) {
             g_externConfigs[n].source = 1;
             g_externConfigs[n].rangeHigh = 1000.0f;
         }
         g_externConfigs[2].flags = ExternChannelConfig::kDiscrete << 1;
     }
-    void TearDown() override {
-        state_.reset();
-        platform::SetClock(nullptr);
-    }
-
     static EvalConfig& Formula(unsigned n, const std::string& text, float low = 0.0f, float high = 100.0f) {
         EvalConfig& c = g_evalConfigs[n];
         c.flags = 0x20;
@@ -94,8 +87,7 @@ protected:
         return count;
     }
 
-    platform::TestClock clock_{{2026, 3, 2, 10, 0, 0, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 3, 2, 10, 0, 0, 0}};
 };
 
 TEST_F(EvaluatedChannelsTest, FormulaValueRangeClampAndRangeFault) {

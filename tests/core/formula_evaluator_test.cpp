@@ -15,8 +15,8 @@
 #include "core/formula_compiler.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/formula_tokens.h"
 
 namespace {
@@ -31,8 +31,7 @@ struct Result {
 class FormulaEvaluatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         for (unsigned n = 0; n < 5; ++n) {
             ExternChannelConfig& c = g_externConfigs[n];
             c.source = 1;
@@ -53,11 +52,6 @@ protected:
         for (unsigned n = 0; n < 4; ++n) SetB(n + 1, 0.0f);
         Network(5).ClearStatusBits(kStatusNoValue);
         g_formulaEdgeIndex = 0;
-    }
-
-    void TearDown() override {
-        state_.reset();
-        platform::SetClock(nullptr);
     }
 
     static CExternInput& Network(unsigned b) {
@@ -82,8 +76,7 @@ protected:
         return Eval(text);
     }
 
-    platform::TestClock clock_{{2026, 3, 2, 13, 5, 9, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 3, 2, 13, 5, 9, 0}};
 };
 
 struct Case {
