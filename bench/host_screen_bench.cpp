@@ -69,10 +69,10 @@ void EmulatedTimeFlatOut(benchmark::State& state) {
     StartDevice();
     g_emulatorSettings.load_builtin();
     g_emulatorSettings.clear_no_value_flags();
-    g_testHost.onCall = [](const char* step) {
+    const HostCallHook host_steps([](const char* step) {
         if (step[0] == 'g') g_emulatorSettings.step_generators();
         else g_emulatorSettings.plant().tick();
-    };
+    });
     CDisplayPass pass;
     for (auto _ : state) {
         RunScanPass();
@@ -81,7 +81,6 @@ void EmulatedTimeFlatOut(benchmark::State& state) {
     }
     state.counters["x_real_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 0.1, benchmark::Counter::kIsRate);
-    g_testHost.Reset();
     platform::SetClock(nullptr);
 }
 BENCHMARK(EmulatedTimeFlatOut)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   qt6-translations-l10n
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

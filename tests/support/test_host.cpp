@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "core/host_interface.h"
+#include "core/state_reset.h"
 
 TestHost g_testHost;
 
 namespace {
 std::recursive_mutex g_ownControllerLock;
 std::recursive_mutex* g_controllerLock = &g_ownControllerLock;
+const StateReset kStateReset([] { g_testHost.Reset(); });
 }  // namespace
 
 void UseControllerLock(std::recursive_mutex& lock) { g_controllerLock = &lock; }

@@ -89,14 +89,16 @@ TEST_F(EmulatorSettingsTest, BuiltInDocumentGivesTheDemoGeneratorsAndObjects) {
     for (uint32_t n : {0u, 7u, 256u, 263u, 768u, 775u}) {
         EXPECT_NE(std::find(nums.begin(), nums.end(), n), nums.end()) << n;
     }
-    // Every channel in use that no plant object drives moves: a sine, a saw
-    // or an on/off period; the sine of "Темп 202" is 20-45 over 4 minutes.
+    // Every channel in use that no plant object drives moves but the door:
+    // a sine, a saw or an on/off period; the sine of "Темп 202" is 20-45
+    // over 4 minutes.
     int moving = 0;
     for (const generator_record& r : settings_.generators()) {
         const uint32_t num = host_channel_number(r.channel);
         SCOPED_TRACE(num);
         if (GetInputObject(r.channel)->IsOff()) continue;
-        if (settings_.plant().is_driven(r.channel)) {
+        // The door stays closed: the temperature programme starts on it.
+        if (settings_.plant().is_driven(r.channel) || num == 772) {
             EXPECT_EQ(r.type, 0u);
             continue;
         }
@@ -116,7 +118,7 @@ TEST_F(EmulatorSettingsTest, BuiltInDocumentGivesTheDemoGeneratorsAndObjects) {
             EXPECT_EQ(r.high, 45.0f);
         }
     }
-    EXPECT_EQ(moving, 24 - 5);
+    EXPECT_EQ(moving, 24 - 5 - 1);
 
     struct Want {
         uint32_t num;

@@ -24,14 +24,12 @@
 #include <vector>
 
 #include "core/config_image.h"
-#include "core/keypad.h"
 #include "host/model/emulator_settings.h"
 #include "host/ui/inputs_view.h"
 #include "host/ui/main_frame.h"
 #include "host/ui/objects_param_dlg.h"
 #include "host/ui/regulator_view.h"
 #include "host/ui/view.h"
-#include "platform/clock.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -42,13 +40,6 @@ constexpr int kKeyGapMs = 120;
 class RunningProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(nullptr);
-        g_testHost.Reset();
-        // The program's own host steps, inside each pass.
-        g_testHost.onCall = [](const char* step) {
-            if (step[0] == 'g') g_emulatorSettings.step_generators();
-            else g_emulatorSettings.plant().tick();
-        };
         frame_ = std::make_unique<main_frame>();
         frame_prompts& p = frame_->prompts();
         p.choose_image_file = [this](QWidget*) { return image_path_; };
@@ -57,15 +48,7 @@ protected:
         p.open_url = [](const QUrl&) { return true; };
         p.run_dialog = [](QDialog&) {};
     }
-    void TearDown() override {
-        frame_.reset();
-        g_keypad.Scan(0xFFFF);
-        while (g_keypad.GetKey(1000) != 0) {
-        }
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_emulatorSettings.load_builtin();
-        g_testHost.Reset();
-    }
+    void TearDown() override { frame_.reset(); }
 
     // The built-in image as a file for File/Open.
     void WriteImageFile() {
@@ -75,6 +58,11 @@ protected:
         file.write(reinterpret_cast<const char*>(kDemoImage), static_cast<qint64>(kDemoImageSize));
     }
 
+    // The program's own host steps, inside each pass.
+    HostCallHook host_steps_{[](const char* step) {
+        if (step[0] == 'g') g_emulatorSettings.step_generators();
+        else g_emulatorSettings.plant().tick();
+    }};
     QTemporaryDir folder_;
     QString image_path_;
     std::unique_ptr<main_frame> frame_;

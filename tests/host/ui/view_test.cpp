@@ -20,7 +20,7 @@
 #include "display/graphics.h"
 #include "host/model/device.h"
 #include "host/ui/panel_layout.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -75,20 +75,13 @@ private:
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
         g_graphics.InitDisplay();
         StartDevice();
         TakeKeypadPress();
         view_ = std::make_unique<view>();
         view_->resize(panel_layout::picture_width, panel_layout::picture_height);
     }
-    void TearDown() override {
-        view_.reset();
-        TakeKeypadPress();
-        g_ledPanel.SwitchOff(CLedPanel::kSounder);
-        platform::SetClock(nullptr);
-    }
+    void TearDown() override { view_.reset(); }
     // A pass that copies the screen because it was asked to; the count to
     // the next regular copy starts afresh after it.
     void CopyNow() {
@@ -96,7 +89,7 @@ protected:
         view_->run_display_pass();
     }
 
-    platform::TestClock clock_{{2026, 3, 2, 10, 15, 0, 0}};
+    TestClockGuard clock_{{2026, 3, 2, 10, 15, 0, 0}};
     std::unique_ptr<view> view_;
 };
 
