@@ -33,6 +33,26 @@ unsigned slot_output_count(uint8_t type) {
     }
 }
 
+// A row whose picture and relay_role follow its relay. A relay that
+// switches repaints its row alone: a change of the item's data would have
+// the list lay all its rows out again, several times a second.
+class output_item final : public QListWidgetItem {
+public:
+    output_item(const QIcon* icons, const QString& text, QListWidget* list)
+        : QListWidgetItem(text, list), icons_(icons) {}
+
+    QVariant data(int role) const override {
+        if (role == Qt::DecorationRole) return icons_[energised ? 1 : 0];
+        if (role == outputs_view::relay_role) return energised ? 1 : 0;
+        return QListWidgetItem::data(role);
+    }
+
+    bool energised = false;
+
+private:
+    const QIcon* icons_;
+};
+
 }  // namespace
 
 outputs_view::outputs_view(QWidget* parent) : QListWidget(parent) {
@@ -84,9 +104,8 @@ void outputs_view::fill() {
         std::lock_guard<std::recursive_mutex> lock(controller_lock);
         for (unsigned i = 0; i < kOutputCount; ++i) {
             if (!is_output_fitted(i)) continue;
-            auto* item = new QListWidgetItem(icons_[0], output_text(i), this);
+            auto* item = new output_item(icons_, output_text(i), this);
             item->setData(output_role, i);
-            item->setData(relay_role, 0);
             rows_.push_back({i, false, false});
         }
     }
@@ -114,9 +133,8 @@ void outputs_view::on_timer() {
 }
 
 void outputs_view::set_relay(QListWidgetItem* it, bool energised) {
-    const int want = energised ? 1 : 0;
-    it->setData(relay_role, want);
-    it->setIcon(icons_[want]);
+    static_cast<output_item*>(it)->energised = energised;
+    viewport()->update(visualItemRect(it));
 }
 
 void outputs_view::set_shaded(QListWidgetItem* it, bool inverted) {
