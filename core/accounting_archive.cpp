@@ -97,13 +97,23 @@ bool FindArchived(CChannelRef ref, Archived& out) {
     return true;
 }
 
+// Every channel of groups 0-15 whose object may be of analog kind (the
+// discrete groups' tables hold two-state objects only).
 template <class F>
-void ForEachArchived(F&& f) {
+void ForEachAnalogSlot(F&& f) {
     for (int flat = 0; flat < kFlatFirstExternal; ++flat) {
         const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
+        if (ref.IsDiscrete()) continue;
+        if (CAbstractInput* object = GetInputObject(ref)) f(ref, *object);
+    }
+}
+
+template <class F>
+void ForEachArchived(F&& f) {
+    ForEachAnalogSlot([&](CChannelRef ref, CAbstractInput&) {
         Archived a;
         if (FindArchived(ref, a)) f(ref, a);
-    }
+    });
 }
 
 // A key whose fields index the pages' areas.
@@ -471,11 +481,9 @@ void AccountingArchiveTick() {
     } else {
         g_lastSecond = second;
     }
-    for (int flat = 0; flat < kFlatFirstExternal; ++flat) {
-        const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
-        CAbstractInput* object = GetInputObject(ref);
-        if (object && object->IsAnalog(ref)) object->SampleSecond(ref);
-    }
+    ForEachAnalogSlot([](CChannelRef ref, CAbstractInput& object) {
+        if (object.IsAnalog(ref)) object.SampleSecond(ref);
+    });
 }
 
 void UpdateAccountingArchive() {
@@ -591,15 +599,13 @@ void ClearAccountingArchive() {
     }
     g_dataFlash->Unlock();
     g_lastAccountingKey = AccountingKey::FromDateTime(g_now);
-    for (int flat = 0; flat < kFlatFirstExternal; ++flat) {
-        const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
-        CAbstractInput* object = GetInputObject(ref);
-        CAnalogInput* analog = object && object->IsAnalog(ref) ? object->AsAnalog() : nullptr;
-        if (!analog) continue;
+    ForEachAnalogSlot([](CChannelRef ref, CAbstractInput& object) {
+        CAnalogInput* analog = object.IsAnalog(ref) ? object.AsAnalog() : nullptr;
+        if (!analog) return;
         const float v = NarrowToFloat(analog->GetValue(ref));
         analog->Statistics() = {0.0f, v, v, 0};
         FeedWatchdog();
-    }
+    });
     CEventJournal::LogEvent(7, 9, 0);
     SaveAccountingState();
     g_displayManager.RequestFullRedraw();

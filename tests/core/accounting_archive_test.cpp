@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/event_journal.h"
+#include "core/host_interface.h"
 #include "core/input_channels.h"
 #include "core/spi_flash.h"
 #include "platform/backing_store.h"
 #include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/demo_device.h"
 
 namespace {
 
@@ -599,6 +604,224 @@ TEST_F(AccountingTest, WithoutAFlashOnlyTheStatisticsRun) {
     ReadAccountingReport(avg_, report, AccountingKey::FromDateTime(g_now), 0);
     EXPECT_TRUE(IsAllFF(report, kAccountingReportSize));
     EXPECT_EQ(GetInputObject(avg_)->AsAnalog()->Statistics().count, 3u);  // the hour closed at 11:00
+}
+
+// The report screen reads on the display thread while the scan thread
+// updates: every report it gets is whole (each cell holds the one value the
+// channel ever had, or nothing).
+TEST_F(AccountingTest, ReportsReadOnAnotherThreadWhilePassesRun) {
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        uint8_t report[kAccountingReportSize];
+        while (!done.load()) {
+            AccountingKey key;
+            {
+                ControllerLockGuard lock;
+                key = AccountingKey::FromDateTime(g_now);
+            }
+            ReadAccountingReport(sum_, report, key, 0);
+            for (unsigned h = 0; h < 24; ++h) {
+                const ValueCell c = ReportValue(report, 5 * h);
+                if (!c.IsEmpty() && (c.value <= 0.0f || c.value > 5.0f * 3600 || std::fmod(c.value, 5.0f) != 0.0f))
+                    ++torn;
+            }
+            ++reads;
+        }
+    });
+    CDateTime t = At(2027, 5, 7, 10, 50);
+    for (int i = 0; i < 1800 || reads.load() < 100; ++i) {
+        ControllerLockGuard lock;  // as a scan pass holds it
+        TickAt(t, 5.0f);
+        t.AddSeconds(1);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_FLOAT_EQ(Cell(sum_, 10).value, 600 * 5.0f);
+}
+
+// A year of emulated time at full speed: one tick every 181 s (each takes
+// one second of statistics and sees a new minute), the values computed anew by
+// a model of the folding rules of its own, and a sample of the cells
+// compared at the end.
+TEST_F(AccountingTest, LongRunAYearOfEmulatedTime) {
+    struct HourData {
+        int n = 0;
+        double sum = 0.0;
+    };
+    struct DayData {
+        HourData hours[24];
+        float minimum = 0, maximum = 0;
+        bool any = false;
+    };
+    std::vector<DayData> days(365);
+    auto value = [](int yday, const CDateTime& t) {
+        return static_cast<float>(1 + (yday * 7 + t.GetHour() * 3 + t.GetMinute()) % 11);
+    };
+    auto dayOfYear = [](const CDateTime& t) {
+        int d = t.GetDay() - 1;
+        for (int m = 0; m < t.GetMonth(); ++m) d += DaysInMonth(m, t.GetYear());
+        return d;
+    };
+
+    CDateTime t = At(2027, 1, 1, 0, 0, 0);
+    long ticks = 0;
+    while (t.GetYear() == 2027) {
+        const int yday = dayOfYear(t);
+        const float v = value(yday, t);
+        TickAt(t, v);
+        DayData& d = days[yday];
+        HourData& h = d.hours[t.GetHour()];
+        ++h.n;
+        h.sum += v;
+        d.minimum = d.any ? std::min(d.minimum, v) : v;
+        d.maximum = d.any ? std::max(d.maximum, v) : v;
+        d.any = true;
+        t.AddSeconds(181);
+        ++ticks;
+    }
+    TickAt(t, 1.0f);  // early on 1 January 2028: the year closes
+    EXPECT_GT(ticks, 170000);
+
+    // The model: an hour's quality is its share of the 3600 seconds; folds
+    // count every cell and weigh averaged values by quality.
+    struct Model {
+        double avg = 0, sum = 0;
+        int quality = 0xFF;
+    };
+    auto fold = [](const std::vector<Model>& cells) {
+        double q = 0, weighted = 0, sum = 0;
+        bool seen = false;
+        for (const Model& c : cells) {
+            if (c.quality == 0xFF) continue;
+            seen = true;
+            q += c.quality;
+            weighted += c.quality * c.avg;
+            sum += c.sum;
+        }
+        Model r;
+        if (!seen) return r;
+        r.quality = static_cast<int>(std::lround(q / static_cast<double>(cells.size())));
+        r.avg = q == 0 ? 0 : weighted / q;
+        r.sum = sum;
+        return r;
+    };
+    auto hourModel = [](const HourData& h) {
+        Model m;
+        if (h.n == 0) return m;
+        m.quality = static_cast<int>(std::min(100.0, std::round(100.0 * h.n / 3600)));
+        m.avg = static_cast<float>(h.sum) / h.n;
+        m.sum = h.sum;
+        return m;
+    };
+    auto dayModel = [&](int yday) {
+        std::vector<Model> hours;
+        for (const HourData& h : days[yday].hours) hours.push_back(hourModel(h));
+        return fold(hours);
+    };
+    auto monthModel = [&](int month) {
+        std::vector<Model> cells;
+        int first = 0;
+        for (int m = 0; m < month; ++m) first += DaysInMonth(m, 2027);
+        for (int d = 0; d < DaysInMonth(month, 2027); ++d) cells.push_back(dayModel(first + d));
+        return fold(cells);
+    };
+    auto expectCell = [](float value, uint8_t quality, const Model& m, double expected, const char* what, int i) {
+        EXPECT_EQ(quality, m.quality) << what << " " << i;
+        EXPECT_NEAR(value, expected, 1e-5 * std::max(1.0, std::fabs(expected))) << what << " " << i;
+    };
+
+    uint8_t report[kAccountingReportSize];
+    // The year 2027: months, quarters, the year.
+    std::vector<Model> months;
+    for (int m = 0; m < 12; ++m) months.push_back(monthModel(m));
+    for (CChannelRef ref : {avg_, sum_}) {
+        const bool averaged = ref == avg_;
+        ReadAccountingReport(ref, report, AccountingKey::FromDateTime(At(2027, 6, 15)), 2);
+        for (int m = 0; m < 12; ++m) {
+            const ValueCell c = ReportValue(report, 5 * m);
+            expectCell(c.value, c.quality, months[m], averaged ? months[m].avg : months[m].sum, "month", m);
+        }
+        for (int q = 0; q < 4; ++q) {
+            const Model quarter = fold({months[3 * q], months[3 * q + 1], months[3 * q + 2]});
+            const ValueCell c = ReportValue(report, 60 + 5 * q);
+            expectCell(c.value, c.quality, quarter, averaged ? quarter.avg : quarter.sum, "quarter", q);
+        }
+        const Model year = fold(months);
+        const ValueCell y = ReportValue(report, 80);
+        expectCell(y.value, y.quality, year, averaged ? year.avg : year.sum, "year", 0);
+    }
+    // December: its days and decades.
+    ReadAccountingReport(avg_, report, AccountingKey::FromDateTime(At(2027, 12, 15)), 1);
+    const int december = 334;
+    for (int d = 0; d < 31; ++d) {
+        const StatCell c = ReportStat(report, 13 * d);
+        const Model m = dayModel(december + d);
+        expectCell(c.value, c.quality, m, m.avg, "December day", d + 1);
+        EXPECT_EQ(c.minimum, days[december + d].minimum) << d;
+        EXPECT_EQ(c.maximum, days[december + d].maximum) << d;
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::vector<Model> cells;
+        for (int d = 10 * i; d < (i == 2 ? 31 : 10 * i + 10); ++d) cells.push_back(dayModel(december + d));
+        const Model decade = fold(cells);
+        const StatCell c = ReportStat(report, 403 + 13 * i);
+        expectCell(c.value, c.quality, decade, decade.avg, "December decade", i);
+    }
+    // 31 December: its hours and shifts.
+    ReadAccountingReport(sum_, report, AccountingKey::FromDateTime(At(2027, 12, 31)), 0);
+    for (int h = 0; h < 24; ++h) {
+        const ValueCell c = ReportValue(report, 5 * h);
+        const Model m = hourModel(days[364].hours[h]);
+        expectCell(c.value, c.quality, m, m.sum, "hour", h);
+    }
+    for (int s = 0; s < 4; ++s) {
+        std::vector<Model> cells;
+        for (int h = 6 * s; h < 6 * s + 6; ++h) cells.push_back(hourModel(days[364].hours[h]));
+        const Model shift = fold(cells);
+        const ValueCell c = ReportValue(report, 120 + 5 * s);
+        expectCell(c.value, c.quality, shift, shift.sum, "shift", s);
+    }
+    const Model lastDay = dayModel(364);
+    expectCell(ReportStat(report, 140).value, ReportStat(report, 140).quality, lastDay, lastDay.sum, "day", 364);
+}
+
+// The built-in image archives six inputs: their hours fill as it runs.
+class DemoAccountingTest : public DemoDeviceTest {
+protected:
+    void SetUp() override {
+        DemoDeviceTest::SetUp();
+        store_ = platform::AllocateBackingStore(g_winbondFlash.GetStoreSize());
+        ASSERT_TRUE(g_winbondFlash.AttachStore(store_.data.get(), store_.size));
+        ResetAccountingArchive();
+    }
+    void TearDown() override {
+        g_winbondFlash.DetachStore();
+        ResetAccountingArchive();
+        DemoDeviceTest::TearDown();
+    }
+    platform::BackingStore store_;
+};
+
+TEST_F(DemoAccountingTest, TheBuiltInImageFillsItsAccountingArchive) {
+    const CChannelRef archived[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    EXPECT_EQ(CountAccountingChannels(), 6);
+    clock_.SetLocalTime({2026, 12, 17, 9, 59, 0, 0});
+    for (int i = 0; i < 1200; ++i) {  // two minutes, into the next hour
+        for (CChannelRef ref : archived) StoreSimulatedValue(ref, 30.0f);
+        RunScanPass();
+        clock_.Advance(100);
+    }
+    uint8_t report[kAccountingReportSize];
+    for (CChannelRef ref : archived) {
+        ReadAccountingReport(ref, report, AccountingKey::FromDateTime(g_now), 0);
+        ValueCell nine;
+        std::memcpy(&nine, report + 5 * 9, sizeof nine);
+        EXPECT_EQ(nine.quality, 2) << ref.GetGroup() << "." << ref.GetNumber();
+        // The flow totals m3/h over the minute; the others average.
+        EXPECT_FLOAT_EQ(nine.value, ref == archived[0] ? 30.0f * 60 / 3600 : 30.0f);
+    }
 }
 
 }  // namespace
