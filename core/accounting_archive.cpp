@@ -590,6 +590,8 @@ void ReadAccountingReport(CChannelRef ref, uint8_t* buffer, const AccountingKey&
 // Clear, restore, reset
 
 void ClearAccountingArchive() {
+    // The settings screen clears from the display thread.
+    ControllerLockGuard lock;
     g_graphics.BeginProgress(static_cast<int>(kAccountingPageCount));
     g_dataFlash->Lock();
     for (unsigned i = 0; i < kAccountingPageCount; ++i) {
