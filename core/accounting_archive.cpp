@@ -6,12 +6,13 @@
 
 #include "core/clocks.h"
 #include "core/config_records.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/host_interface.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
 #include "core/spi_flash.h"
-#include "display/display_manager.h"
-#include "display/graphics.h"
+#include "core/state_reset.h"
 
 AccountingKey g_lastAccountingKey;
 ChannelStatistics g_accountingState[kAccountingSlotCount];
@@ -48,6 +49,11 @@ uint8_t g_lastSecond = kNotYet;
 
 // The update's page buffer; reports read into buffers of their own.
 uint8_t g_accountingPageBuffer[kFlashPageBufferSize];
+
+const StateReset kStateReset([] {
+    ResetAccountingArchive();
+    Renew(g_accountingPageBuffer);
+});
 
 template <class Cell>
 Cell LoadCell(const uint8_t* area, unsigned index) {
@@ -469,7 +475,7 @@ void AccountingArchiveTick() {
     if (g_now.GetMinute() != g_lastMinute) {
         g_lastMinute = g_now.GetMinute();
         UpdateAccountingArchive();
-        g_displayManager.NotifyReportViewChanged();
+        NotifyReportView();
     }
     const uint8_t second = g_now.GetSecond();
     if (second == g_lastSecond) return;
@@ -592,11 +598,11 @@ void ReadAccountingReport(CChannelRef ref, uint8_t* buffer, const AccountingKey&
 void ClearAccountingArchive() {
     // The settings screen clears from the display thread.
     ControllerLockGuard lock;
-    g_graphics.BeginProgress(static_cast<int>(kAccountingPageCount));
+    BeginDisplayProgress(static_cast<int>(kAccountingPageCount));
     g_dataFlash->Lock();
     for (unsigned i = 0; i < kAccountingPageCount; ++i) {
         g_dataFlash->ErasePage(static_cast<uint16_t>(kAccountingFirstPage + i));
-        g_graphics.StepProgress();
+        StepDisplayProgress();
         FeedWatchdog();
     }
     g_dataFlash->Unlock();
@@ -608,9 +614,9 @@ void ClearAccountingArchive() {
         analog->Statistics() = {0.0f, v, v, 0};
         FeedWatchdog();
     });
-    CEventJournal::LogEvent(7, 9, 0);
+    CEventJournal::LogEvent(kEventSystem, kSystemAccountingCleared, 0);
     SaveAccountingState();
-    g_displayManager.RequestFullRedraw();
+    RequestDisplayRedraw();
 }
 
 void RestoreAccountingArchive(bool powerUp) {

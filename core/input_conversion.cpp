@@ -8,6 +8,7 @@
 
 #include "core/input_channels.h"
 #include "core/sensor_tables.h"
+#include "core/state_reset.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr unsigned kMaxAveraging = 25;
 constexpr unsigned kWindowSize = 10 * kMaxAveraging + 1;
 float g_averagingWindows[kInputConfigCount][kWindowSize];
+const StateReset kStateReset([] { Renew(g_averagingWindows); });
 
 // Index of the last element of a table (at least the first signal point).
 unsigned LastIndex(const float* t) {

@@ -15,9 +15,9 @@
 #include "core/input_channels.h"
 #include "core/spi_flash.h"
 #include "platform/backing_store.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/demo_device.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -39,11 +39,9 @@ CDateTime At(int year, int month, int day, int hour = 12, int minute = 0, int se
 class AccountingKeyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         g_commonConfig.reportOffset = 72;  // accounting time = the controller's time
     }
-    void TearDown() override { state_.reset(); }
-    std::unique_ptr<ControllerStateGuard> state_;
 };
 
 TEST_F(AccountingKeyTest, AccountingTimeAndPeriods) {
@@ -171,14 +169,11 @@ protected:
     static void TearDownTestSuite() { store_ = {}; }
 
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
-        savedStore_ = g_winbondFlash.GetStore();
+        ClearConfigRecords();
         ASSERT_TRUE(store_.data);
         ASSERT_EQ(g_dataFlash, &g_winbondFlash);
         ASSERT_TRUE(g_winbondFlash.AttachStore(store_.data.get(), store_.size));
         std::memset(PageBytes(kAccountingFirstPage), 0, kAccountingPageCount * 4096);
-        ResetAccountingArchive();
 
         g_hardwareConfig.boardCodes[0] = 9;
         g_hardwareWorkingCopy = g_hardwareConfig;
@@ -196,13 +191,7 @@ protected:
         RebuildChannelObjects(true);
     }
 
-    void TearDown() override {
-        ResetAccountingArchive();
-        if (savedStore_) g_winbondFlash.AttachStore(savedStore_, g_winbondFlash.GetStoreSize());
-        else g_winbondFlash.DetachStore();
-        state_.reset();
-        platform::SetClock(nullptr);
-    }
+    void TearDown() override { g_winbondFlash.DetachStore(); }
 
     static uint8_t* PageBytes(unsigned page) { return store_.data.get() + kFlashStoreHeader + page * 4096u; }
     static ValueCell Cell(CChannelRef ref, unsigned index) {
@@ -281,10 +270,8 @@ protected:
 
     const CChannelRef avg_{0, 0}, sum_{0, 1}, perMinute_{0, 2}, plain_{0, 3};
     static platform::BackingStore store_;
-    uint8_t* savedStore_ = nullptr;
     int lastSecond_ = 59;
-    platform::TestClock clock_{{2027, 5, 7, 9, 0, 0, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2027, 5, 7, 9, 0, 0, 0}};
 };
 
 platform::BackingStore AccountingTest::store_;
@@ -543,7 +530,7 @@ TEST_F(AccountingTest, FirstSecondOfAnHourReportsItsOneSample) {
 TEST_F(AccountingTest, ClearLeavesOnlyTheRunningValues) {
     CDateTime t = At(2027, 5, 7, 10, 59, 0);
     RunSeconds(t, 120, 6.0f);
-    ControllerStateGuard::ClearJournal();
+    ClearJournal();
     ClearAccountingArchive();
     EXPECT_TRUE(IsAllFF(PageBytes(kAccountingFirstPage), kAccountingPageCount * 4096));
     EventRecord e{};
@@ -794,13 +781,8 @@ protected:
         DemoDeviceTest::SetUp();
         store_ = platform::AllocateBackingStore(g_winbondFlash.GetStoreSize());
         ASSERT_TRUE(g_winbondFlash.AttachStore(store_.data.get(), store_.size));
-        ResetAccountingArchive();
     }
-    void TearDown() override {
-        g_winbondFlash.DetachStore();
-        ResetAccountingArchive();
-        DemoDeviceTest::TearDown();
-    }
+    void TearDown() override { g_winbondFlash.DetachStore(); }
     platform::BackingStore store_;
 };
 

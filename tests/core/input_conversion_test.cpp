@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include "core/input_channels.h"
 #include "core/sensor_tables.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -113,16 +112,7 @@ TEST(SensorTables, LookupAndForwardAtTheEdges) {
 
 class ConversionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
-    }
-    void TearDown() override {
-        *GetColdJunctionTemperature(ref_) = savedJunction_;
-        *GetColdJunctionFaultCounter(ref_) = savedCounter_;
-        state_.reset();
-        platform::SetClock(nullptr);
-    }
+    void SetUp() override { ClearConfigRecords(); }
 
     // Enabled, range-fault bit set, no correction.
     InputConfig& Record(float low, float high, uint8_t selector) {
@@ -148,10 +138,7 @@ protected:
     }
 
     const CChannelRef ref_{0, 0};
-    const float savedJunction_ = *GetColdJunctionTemperature(ref_);
-    const uint8_t savedCounter_ = *GetColdJunctionFaultCounter(ref_);
-    platform::TestClock clock_{{2026, 3, 2, 9, 0, 0, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 3, 2, 9, 0, 0, 0}};
 };
 
 struct ScaleCase {

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "core/input_channels.h"
 #include "core/outputs.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -14,8 +12,7 @@ namespace {
 class PulseInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         InputConfig& c = Record();
         c.flags = 0x20;
         c.rangeLow = 0.0f;
@@ -27,16 +24,11 @@ protected:
         c.SetOvrPulseCount(100);
         pulse_.Init(true, ref_);
     }
-    void TearDown() override {
-        state_.reset();
-        platform::SetClock(nullptr);
-    }
     static InputConfig& Record() { return g_inputConfigs[0]; }
 
     const CChannelRef ref_{0, 0};
     CPulseInput pulse_;
-    platform::TestClock clock_{{2026, 3, 2, 9, 0, 0, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 3, 2, 9, 0, 0, 0}};
 };
 
 TEST_F(PulseInputTest, WeightFromRangeAndDivider) {
