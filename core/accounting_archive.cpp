@@ -208,7 +208,7 @@ bool RollHourTable(uint8_t* hours, const AccountingKey& key, const AccountingKey
     if (!key.IsBefore(last)) {
         if (d <= 0) return false;
         if (d >= 4) {
-            std::memset(hours, 0xFF, 4 * kDayBytes);
+            std::memset(hours, 0xFF, kHourCells * sizeof(ValueCell));
             return true;
         }
         std::memmove(hours + d * kDayBytes, hours, (4 - d) * kDayBytes);
@@ -216,7 +216,7 @@ bool RollHourTable(uint8_t* hours, const AccountingKey& key, const AccountingKey
         return true;
     }
     if (d <= -4) {
-        std::memset(hours, 0xFF, 4 * kDayBytes);
+        std::memset(hours, 0xFF, kHourCells * sizeof(ValueCell));
         return true;
     }
     const int back = -d;
@@ -494,6 +494,8 @@ void AccountingArchiveTick() {
 
 void UpdateAccountingArchive() {
     const AccountingKey key = AccountingKey::FromDateTime(g_now);
+    // A clock that was never set (day 0) names no period.
+    if (!IsUsableKey(key)) return;
     const AccountingKey last = g_lastAccountingKey;
     if (!key.IsSameHour(last)) {
         const bool usable = HasUsableFlash();

@@ -48,6 +48,24 @@ void StoreTemperature(CAnalogInput& input, double v, bool outOfRange, CChannelRe
     input.StoreValue(v, ref, outOfRange, true, c.IsRangeFaultEnabled());
 }
 
+// A temperature sensor's signal through its table: beyond the table the
+// range end, out of range; inside it the temperature of the signal plus the
+// compensation (a thermocouple's cold junction).
+void StoreThroughTable(CAnalogInput& input, float signal, float compensation, const float* t, CChannelRef ref,
+                       const InputConfig& c) {
+    bool outOfRange = true;
+    double v;
+    if (!(signal >= t[3])) {
+        v = c.GetRangeLow();
+    } else if (signal > t[LastIndex(t)]) {
+        v = c.GetRangeHigh();
+    } else {
+        outOfRange = false;
+        v = SensorTableLookup(signal + compensation, t);
+    }
+    StoreTemperature(input, v, outOfRange, ref, c);
+}
+
 // A position x (0-1) in the signal range scaled to the channel's range. With
 // square-root extraction only the zero correction applies.
 void StoreScaled(CAnalogInput& input, double x, bool outOfRange, CChannelRef ref, const InputConfig& c) {
@@ -174,18 +192,7 @@ void CThermoInput::Convert(float raw, CChannelRef ref) {
     const InputConfig* config = GetInputConfig(ref);
     if (!config) return;
     const float* t = GetThermocoupleTable(config->GetSensorRange());
-    const float e = m_filtered;
-    bool outOfRange = true;
-    double v;
-    if (!(e >= t[3])) {
-        v = config->GetRangeLow();
-    } else if (e > t[LastIndex(t)]) {
-        v = config->GetRangeHigh();
-    } else {
-        outOfRange = false;
-        v = SensorTableLookup(e + SensorTableForward(*GetColdJunctionTemperature(ref), t), t);
-    }
-    StoreTemperature(*this, v, outOfRange, ref, *config);
+    StoreThroughTable(*this, m_filtered, SensorTableForward(*GetColdJunctionTemperature(ref), t), t, ref, *config);
 }
 
 float CThermoInput::GetUncompensatedTemperature(CChannelRef ref) const {
@@ -198,19 +205,7 @@ void CResistInput::Convert(float raw, CChannelRef ref) {
     const InputConfig* config = GetInputConfig(ref);
     if (!config) return;
     const unsigned selector = config->GetSensorRange();
-    const float* t = GetResistanceTable(selector);
-    const float r = m_filtered / GetResistanceR0(selector);
-    bool outOfRange = true;
-    double v;
-    if (!(r >= t[3])) {
-        v = config->GetRangeLow();
-    } else if (r > t[LastIndex(t)]) {
-        v = config->GetRangeHigh();
-    } else {
-        outOfRange = false;
-        v = SensorTableLookup(r, t);
-    }
-    StoreTemperature(*this, v, outOfRange, ref, *config);
+    StoreThroughTable(*this, m_filtered / GetResistanceR0(selector), 0.0f, GetResistanceTable(selector), ref, *config);
 }
 
 void CCurrentInput::Convert(float raw, CChannelRef ref) {

@@ -17,6 +17,7 @@
 #include "platform/backing_store.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/demo_device.h"
+#include "tests/support/loop_rig.h"
 #include "tests/support/test_clock_guard.h"
 
 namespace {
@@ -161,8 +162,8 @@ TEST_F(AccountingKeyTest, SlotsAndPages) {
 // ---------------------------------------------------------------------------
 // The archive on a flash store
 
-// Channels 01.01-01.04 are current inputs 0-100: 01.01 averaged, 01.02
-// summed (divisor 1), 01.03 summed / 60, 01.04 not archived.
+// Channels 01.01-01.04 are the loop tests' analog inputs over 0-100: 01.01
+// averaged, 01.02 summed (divisor 1), 01.03 summed / 60, 01.04 not archived.
 class AccountingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { store_ = platform::AllocateBackingStore(g_winbondFlash.GetStoreSize()); }
@@ -175,19 +176,11 @@ protected:
         ASSERT_TRUE(g_winbondFlash.AttachStore(store_.data.get(), store_.size));
         std::memset(PageBytes(kAccountingFirstPage), 0, kAccountingPageCount * 4096);
 
-        g_hardwareConfig.boardCodes[0] = 9;
+        MakeLoopTestHardware(4, 0);
         g_hardwareWorkingCopy = g_hardwareConfig;
         g_commonConfig.reportOffset = 72;
         const uint8_t modes[4] = {1, 2, 3, 0};
-        for (unsigned n = 0; n < 4; ++n) {
-            InputConfig& c = g_inputConfigs[n];
-            c.flags = 0x20;
-            c.spanCorrection = 99;
-            c.zeroCorrection = 99;
-            c.rangeLow = 0.0f;
-            c.rangeHigh = 100.0f;
-            c.archiveMode = modes[n];
-        }
+        for (unsigned n = 0; n < 4; ++n) g_inputConfigs[n].archiveMode = modes[n];
         RebuildChannelObjects(true);
     }
 

@@ -51,21 +51,28 @@ struct Segment {
 struct Description {
     std::string file;
     std::string kind, name, scale = "ipts68";
-    int selector = -1;
-    int first = 0, last = 0, decimals = -1;
-    bool hasRange = false;
-    std::vector<Segment> segments;
-    bool hasPeak = false;
-    double peakAbove = 0, peakA = 0, peakB = 0, peakC = 1;
-    bool hasCvd = false;
-    double cvdA = 0, cvdB = 0, cvdC = 0;
-    bool hasReference = false;
-    double referenceBelow = 0;
-    bool hasLinear = false;
-    double linearA = 0;
-    bool hasAbove = false;
-    double aboveT = 0, aboveK = 0, aboveTref = 1;
-    std::vector<double> lnwr;
+    std::vector<Segment> segments;  // segment or piece statements, in order
+    // The numbers of every other statement, by its key.
+    std::map<std::string, std::vector<double>> values;
+
+    bool Has(const char* key) const { return values.count(key) != 0; }
+    double Value(const char* key, size_t i) const { return values.at(key).at(i); }
+    int Int(const char* key, size_t i, int otherwise) const {
+        return Has(key) ? static_cast<int>(Value(key, i)) : otherwise;
+    }
+};
+
+// Statements with numbers: how many each takes (at least that many when
+// orMore: the coefficients of a polynomial follow).
+struct StatementShape {
+    const char* key;
+    size_t count;
+    bool orMore;
+};
+constexpr StatementShape kStatements[] = {
+    {"selector", 1, false}, {"range", 2, false}, {"decimals", 1, false},        {"segment", 3, true},
+    {"piece", 4, true},     {"peak", 4, false},  {"cvd", 3, false},             {"reference_below", 1, false},
+    {"linear", 1, false},   {"above", 3, false}, {"lnwr", 13, false},
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
@@ -114,52 +121,15 @@ Description Parse(const fs::path& path) {
             if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) Fail(where, "not a number: " + w);
             numbers.push_back(v);
         }
-        auto need = [&](size_t n, bool orMore = false) {
-            if (numbers.size() < n || (!orMore && numbers.size() != n)) Fail(where, key + ": wrong number of values");
-        };
-        if (key == "selector") {
-            need(1);
-            d.selector = static_cast<int>(numbers[0]);
-        } else if (key == "range") {
-            need(2);
-            d.first = static_cast<int>(numbers[0]);
-            d.last = static_cast<int>(numbers[1]);
-            d.hasRange = true;
-        } else if (key == "decimals") {
-            need(1);
-            d.decimals = static_cast<int>(numbers[0]);
-        } else if (key == "segment") {
-            need(3, true);
-            d.segments.push_back({numbers[0], numbers[1], 1, {numbers.begin() + 2, numbers.end()}});
-        } else if (key == "piece") {
-            need(4, true);
-            d.segments.push_back({numbers[0], numbers[1], numbers[2], {numbers.begin() + 3, numbers.end()}});
-        } else if (key == "peak") {
-            need(4);
-            d.hasPeak = true;
-            d.peakAbove = numbers[0], d.peakA = numbers[1], d.peakB = numbers[2], d.peakC = numbers[3];
-        } else if (key == "cvd") {
-            need(3);
-            d.hasCvd = true;
-            d.cvdA = numbers[0], d.cvdB = numbers[1], d.cvdC = numbers[2];
-        } else if (key == "reference_below") {
-            need(1);
-            d.hasReference = true;
-            d.referenceBelow = numbers[0];
-        } else if (key == "linear") {
-            need(1);
-            d.hasLinear = true;
-            d.linearA = numbers[0];
-        } else if (key == "above") {
-            need(3);
-            d.hasAbove = true;
-            d.aboveT = numbers[0], d.aboveK = numbers[1], d.aboveTref = numbers[2];
-        } else if (key == "lnwr") {
-            need(13);
-            d.lnwr = numbers;
-        } else {
-            Fail(where, "unknown statement " + key);
-        }
+        const StatementShape* shape = nullptr;
+        for (const StatementShape& st : kStatements)
+            if (key == st.key) shape = &st;
+        if (!shape) Fail(where, "unknown statement " + key);
+        if (numbers.size() < shape->count || (!shape->orMore && numbers.size() != shape->count))
+            Fail(where, key + ": wrong number of values");
+        if (key == "segment") d.segments.push_back({numbers[0], numbers[1], 1, {numbers.begin() + 2, numbers.end()}});
+        else if (key == "piece") d.segments.push_back({numbers[0], numbers[1], numbers[2], {numbers.begin() + 3, numbers.end()}});
+        else d.values[key] = numbers;
     }
     if (d.kind.empty()) Fail(d.file, "no kind");
     return d;
@@ -174,8 +144,8 @@ struct Scales {
         if (t90 < -200.0) return 0.0;
         for (const Segment& s : scale->segments)
             if (t90 <= s.high) return Poly(s.c, t90 / s.divisor);
-        const double kelvin = (t90 + 273.15) / scale->aboveTref;
-        return scale->aboveK * kelvin * kelvin;
+        const double kelvin = (t90 + 273.15) / scale->Value("above", 2);
+        return scale->Value("above", 1) * kelvin * kelvin;
     }
     double T90FromT68(double t68) const {
         double t90 = t68;
@@ -184,56 +154,60 @@ struct Scales {
     }
     double Wr(double t90) const {
         const double x = (std::log((t90 + 273.15) / 273.16) + 1.5) / 1.5;
-        return std::exp(Poly(reference->lnwr, x));
+        return std::exp(Poly(reference->values.at("lnwr"), x));
     }
 };
 
 double Signal(const Description& d, const Scales& scales, double t) {
-    if (d.hasLinear) return 1.0 + d.linearA * t;
-    if (d.hasCvd) {
+    if (d.Has("linear")) return 1.0 + d.Value("linear", 0) * t;
+    if (d.Has("cvd")) {
+        const double a = d.Value("cvd", 0), b = d.Value("cvd", 1), c = d.Value("cvd", 2);
         auto cvd = [&](double x) {
-            double w = 1.0 + d.cvdA * x + d.cvdB * x * x;
-            if (x < 0.0) w += d.cvdC * (x - 100.0) * x * x * x;
+            double w = 1.0 + a * x + b * x * x;
+            if (x < 0.0) w += c * (x - 100.0) * x * x * x;
             return w;
         };
-        if (d.hasReference && t < d.referenceBelow) {
+        if (d.Has("reference_below") && t < d.Value("reference_below", 0)) {
+            const double below = d.Value("reference_below", 0);
             const double w0 = scales.Wr(0.0);
-            const double join = scales.Wr(d.referenceBelow) / w0;
-            const double r = (cvd(d.referenceBelow) - join) / (1.0 - join);
+            const double join = scales.Wr(below) / w0;
+            const double r = (cvd(below) - join) / (1.0 - join);
             return r + (1.0 - r) * scales.Wr(t) / w0;
         }
         return cvd(t);
     }
     const double x = d.scale == "its90" ? scales.T90FromT68(t) : t;
     double e = Poly(SegmentAt(d.segments, x).c, x);
-    if (d.hasPeak && x > d.peakAbove) e += d.peakA * std::exp(-0.5 * std::pow((x - d.peakB) / d.peakC, 2));
+    if (d.Has("peak") && x > d.Value("peak", 0))
+        e += d.Value("peak", 1) * std::exp(-0.5 * std::pow((x - d.Value("peak", 2)) / d.Value("peak", 3), 2));
     return e;
 }
 
 std::vector<double> BuildTable(const Description& d, const Scales& scales) {
-    if (!d.hasRange || d.last <= d.first || d.first % 10 != 0 || d.last % 10 != 0)
+    const int first = d.Int("range", 0, 0), last = d.Int("range", 1, 0), decimals = d.Int("decimals", 0, -1);
+    if (!d.Has("range") || last <= first || first % 10 != 0 || last % 10 != 0)
         Fail(d.file, "the range must run upwards between multiples of 10");
-    if (d.decimals < 0 || d.decimals > 7) Fail(d.file, "decimals must be 0-7");
+    if (decimals < 0 || decimals > 7) Fail(d.file, "decimals must be 0-7");
     if (d.kind == "thermocouple" && d.segments.empty()) Fail(d.file, "no segment");
     if (d.kind == "thermocouple" && d.scale != "ipts68" && d.scale != "its90") Fail(d.file, "unknown scale " + d.scale);
-    if (d.kind == "resistance" && !d.hasCvd) Fail(d.file, "no cvd");
-    if (d.kind == "cold_junction" && !d.hasLinear) Fail(d.file, "no linear");
+    if (d.kind == "resistance" && !d.Has("cvd")) Fail(d.file, "no cvd");
+    if (d.kind == "cold_junction" && !d.Has("linear")) Fail(d.file, "no linear");
     if (d.scale == "its90" && !scales.scale) Fail(d.file, "needs the scale difference description");
-    if (d.hasReference && !scales.reference) Fail(d.file, "needs the platinum reference description");
+    if (d.Has("reference_below") && !scales.reference) Fail(d.file, "needs the platinum reference description");
 
-    const double unit = std::pow(10.0, d.decimals);
-    const int points = (d.last - d.first) / 10 + 1;
-    std::vector<double> table = {static_cast<double>(points + 2), static_cast<double>(d.first),
-                                 static_cast<double>(d.last)};
+    const double unit = std::pow(10.0, decimals);
+    const int points = (last - first) / 10 + 1;
+    std::vector<double> table = {static_cast<double>(points + 2), static_cast<double>(first),
+                                 static_cast<double>(last)};
     for (int i = 0; i < points; ++i) {
-        const double v = std::round(Signal(d, scales, d.first + 10.0 * i) * unit) / unit;
+        const double v = std::round(Signal(d, scales, first + 10.0 * i) * unit) / unit;
         if (!std::isfinite(v)) Fail(d.file, "the function is not finite over the range");
         table.push_back(v + 0.0);
     }
     for (size_t i = 4; i < table.size(); ++i)
         if (!(static_cast<float>(table[i]) > static_cast<float>(table[i - 1])))
             Fail(d.file, "the signal must rise with the temperature (at " +
-                             std::to_string(d.first + 10 * static_cast<int>(i - 4)) + " degC)");
+                             std::to_string(first + 10 * static_cast<int>(i - 4)) + " degC)");
     return table;
 }
 
@@ -276,7 +250,7 @@ int main(int argc, char** argv) {
         if (d.kind == "scale") scales.scale = &d;
         if (d.kind == "platinum_reference") scales.reference = &d;
     }
-    if (scales.scale && (scales.scale->segments.empty() || !scales.scale->hasAbove))
+    if (scales.scale && (scales.scale->segments.empty() || !scales.scale->Has("above")))
         Fail(scales.scale->file, "needs its pieces and its 'above' line");
 
     std::map<std::string, int> slotsOfKind = {{"thermocouple", kThermocoupleCount},
@@ -290,8 +264,9 @@ int main(int argc, char** argv) {
             if (d.kind != "scale" && d.kind != "platinum_reference") Fail(d.file, "unknown kind " + d.kind);
             continue;
         }
-        if (d.selector < 0 || d.selector >= it->second) Fail(d.file, "selector out of range");
-        auto& slot = byKind[d.kind][d.selector];
+        const int selector = d.Int("selector", 0, -1);
+        if (selector < 0 || selector >= it->second) Fail(d.file, "selector out of range");
+        auto& slot = byKind[d.kind][selector];
         if (slot) Fail(d.file, "selector already given by " + slot->file);
         slot = &d;
     }
@@ -304,7 +279,7 @@ int main(int argc, char** argv) {
            "#include \"core/sensor_tables.h\"\n\nnamespace {\n\n";
     auto emit = [&](const Description& d, const std::string& symbol) {
         const std::vector<double> table = BuildTable(d, scales);
-        out << "// " << d.kind << " " << d.name << ", " << d.first << " to " << d.last << " degC (" << d.file
+        out << "// " << d.kind << " " << d.name << ", " << table[1] << " to " << table[2] << " degC (" << d.file
             << ")\nconst float " << symbol << "[] = {";
         for (size_t i = 0; i < table.size(); ++i) out << (i % 8 == 0 ? "\n    " : " ") << FloatLiteral(table[i]) << ",";
         out << "\n};\n\n";
