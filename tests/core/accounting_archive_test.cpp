@@ -767,7 +767,8 @@ TEST_F(AccountingTest, LongRunAYearOfEmulatedTime) {
     expectCell(ReportStat(report, 140).value, ReportStat(report, 140).quality, lastDay, lastDay.sum, "day", 364);
 }
 
-// The built-in image archives six inputs: their hours fill as it runs.
+// The built-in image archives six inputs and an evaluated channel: their
+// hours fill as it runs.
 class DemoAccountingTest : public DemoDeviceTest {
 protected:
     void SetUp() override {
@@ -780,11 +781,12 @@ protected:
 };
 
 TEST_F(DemoAccountingTest, TheBuiltInImageFillsItsAccountingArchive) {
-    const CChannelRef archived[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
-    EXPECT_EQ(CountAccountingChannels(), 6);
+    const CChannelRef archived[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {15, 1}};
+    EXPECT_EQ(CountAccountingChannels(), 7);
     clock_.SetLocalTime({2026, 12, 17, 9, 59, 0, 0});
     for (int i = 0; i < 1200; ++i) {  // two minutes, into the next hour
-        for (CChannelRef ref : archived) StoreSimulatedValue(ref, 30.0f);
+        for (CChannelRef ref : archived)
+            if (!ref.IsCalculated()) StoreSimulatedValue(ref, 30.0f);  // P2 averages two of them
         RunScanPass();
         clock_.Advance(100);
     }
