@@ -36,6 +36,11 @@ public:
             c.archiveMode = static_cast<uint8_t>(1 + i % 4);
         }
         for (EvalConfig& e : g_evalConfigs) {
+            // A table is no analog channel: a formula in its place.
+            if (e.GetKind() == EvalConfig::kTable) {
+                e.kindBits = 0;
+                e.formulaLength = 0;
+            }
             e.flags |= 0x20;
             e.rangeLow = 0.0f;
             e.rangeHigh = 100.0f;
