@@ -1,8 +1,13 @@
 #include "core/alarm_groups.h"
 
 #include "core/event_journal.h"
+#include "core/state_reset.h"
 
 AlarmGroup g_alarmGroups[kAlarmGroupCount];
+
+namespace {
+const StateReset kStateReset([] { Renew(g_alarmGroups); });
+}  // namespace
 
 void AlarmGroup::Acknowledge(uint8_t group) {
     m_group = group;

@@ -8,9 +8,14 @@
 #include "core/outputs.h"
 #include "core/startup.h"
 
+#include "core/state_reset.h"
 #include "display/display_manager.h"
 
 CAnnunciator g_annunciator;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_annunciator); });
+}  // namespace
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/measurement_archive.h"
 #include "core/scan_cycle.h"
 #include "core/spi_flash.h"
+#include "core/state_reset.h"
 #include "display/display_manager.h"
 
 uint32_t g_clockStatus = 0;
@@ -14,6 +15,16 @@ volatile uint8_t g_watchdogFeedRegister = 0;
 CRT_Clock g_rtClock;
 CDallas g_dallasClock;
 CClockSelector g_clockSelector;
+
+namespace {
+const StateReset kStateReset([] {
+    g_clockStatus = 0;
+    g_watchdogFeedRegister = 0;
+    Renew(g_rtClock);
+    Renew(g_dallasClock);
+    Renew(g_clockSelector);
+});
+}  // namespace
 
 bool IsClockValid() { return (g_clockStatus & 1u) != 0; }
 

@@ -14,6 +14,7 @@
 #include "core/pulse_outputs.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 
 LoopRetainedState g_loopRetained;
 LoopHistory g_loopPvHistory[kLoopCount];
@@ -22,6 +23,17 @@ float g_loopPvFilter[kLoopCount][kLoopFilterCapacity];
 
 CMainControl g_mainLoops[kMainLoopCount] = {CMainControl(0), CMainControl(2), CMainControl(4), CMainControl(6)};
 CBaseControl g_auxLoops[kAuxLoopCount] = {CBaseControl(1), CBaseControl(3), CBaseControl(5), CBaseControl(7)};
+
+namespace {
+const StateReset kStateReset([] {
+    Renew(g_loopRetained);
+    Renew(g_loopPvHistory);
+    Renew(g_loopOutputHistory);
+    Renew(g_loopPvFilter);
+    for (unsigned i = 0; i < kMainLoopCount; ++i) Renew(g_mainLoops[i], static_cast<uint8_t>(2 * i));
+    for (unsigned i = 0; i < kAuxLoopCount; ++i) Renew(g_auxLoops[i], static_cast<uint8_t>(2 * i + 1));
+});
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Shared helpers

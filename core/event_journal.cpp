@@ -5,6 +5,7 @@
 #include "core/clocks.h"
 #include "core/flags.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "display/display_manager.h"
 
 EventRecord g_eventRecords[kEventJournalSize];
@@ -21,6 +22,14 @@ std::mutex g_journalMutex;
 
 // Passes counted towards the next tenth of an hour.
 uint32_t g_runningTimePasses = 0;
+
+const StateReset kStateReset([] {
+    Renew(g_eventRecords);
+    g_eventCount = 0;
+    g_eventWriteIndex = 0;
+    g_runningTime = 0;
+    g_runningTimePasses = 0;
+});
 
 constexpr uint32_t kRunningTimeWrap = 999999;
 constexpr uint32_t kPassesPerStep = 3600;   // the step comes on the 3601st pass

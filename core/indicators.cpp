@@ -2,8 +2,13 @@
 
 #include "core/date_time.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 
 CLedPanel g_ledPanel;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_ledPanel); });
+}  // namespace
 
 bool CIndicator::BlinkPhase() const {
     if (flags.Test(kSlowBlink)) return (g_now.GetSecond() & 1) != 0;

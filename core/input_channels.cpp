@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -15,6 +16,7 @@
 #include "core/input_hooks.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "display/display_manager.h"
 
 namespace {
@@ -56,22 +58,29 @@ T* Construct(Slot& slot, Base*& live) {
     return object;
 }
 
+// Cold junctions of modules 0-7 and a spare entry.
+constexpr float kStartColdJunctionTemperatures[9] = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+float g_coldJunctionTemperatures[9];
+uint8_t g_coldJunctionFaultCounters[9];
+
+// Every slot with an object of its default class, the cold junctions as at
+// the start.
+void BuildStartState() {
+    for (unsigned i = 0; i < kAnalogSlotCount; ++i) Construct<CCurrentInput>(g_analogInputs[i], g_analogObjects[i]);
+    for (unsigned i = 0; i < kDiscreteSlotCount; ++i) Construct<CDscInput>(g_discreteInputs[i], g_discreteObjects[i]);
+    for (unsigned i = 0; i < kEvaluatorCount; ++i) Construct<CTaskEval>(g_evaluators[i], g_evaluatorObjects[i]);
+    for (unsigned i = 0; i < kExternChannelCount; ++i) Construct<CExternInput>(g_externInputs[i], g_externObjects[i]);
+    std::copy(std::begin(kStartColdJunctionTemperatures), std::end(kStartColdJunctionTemperatures),
+              g_coldJunctionTemperatures);
+    Renew(g_coldJunctionFaultCounters);
+}
+
 // Built once before main; every slot holds an object from then on.
 struct TableBuilder {
-    TableBuilder() {
-        for (unsigned i = 0; i < kAnalogSlotCount; ++i) Construct<CCurrentInput>(g_analogInputs[i], g_analogObjects[i]);
-        for (unsigned i = 0; i < kDiscreteSlotCount; ++i)
-            Construct<CDscInput>(g_discreteInputs[i], g_discreteObjects[i]);
-        for (unsigned i = 0; i < kEvaluatorCount; ++i) Construct<CTaskEval>(g_evaluators[i], g_evaluatorObjects[i]);
-        for (unsigned i = 0; i < kExternChannelCount; ++i)
-            Construct<CExternInput>(g_externInputs[i], g_externObjects[i]);
-    }
+    TableBuilder() { BuildStartState(); }
 };
 const TableBuilder g_tableBuilder;
-
-// Cold junctions of modules 0-7 and a spare entry.
-float g_coldJunctionTemperatures[9] = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-uint8_t g_coldJunctionFaultCounters[9];
+const StateReset kStateReset(BuildStartState);
 
 struct RecordView {
     uint8_t* bytes = nullptr;

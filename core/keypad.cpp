@@ -1,5 +1,6 @@
 #include "core/keypad.h"
 
+#include "core/state_reset.h"
 #include "display/graphics.h"
 
 namespace {
@@ -9,6 +10,10 @@ constexpr uint8_t kLongReported = 0x20;
 }  // namespace
 
 CKeypad g_keypad;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_keypad); });
+}  // namespace
 
 CKeypad::CKeypad() : keyWord_(0xFFFF), spare_(0) {
     for (int i = 0; i < kKeyCount; ++i) {

@@ -14,6 +14,7 @@
 #include "core/outputs.h"
 #include "core/spi_flash.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
 
@@ -24,6 +25,14 @@ uint8_t g_archiveRestructureMask[(kArchiveMaxChannels + 7) / 8];
 uint8_t g_archiveAheadCounter = 0;
 
 namespace {
+
+const StateReset kStateReset([] {
+    Renew(g_archiveGeometry);
+    Renew(g_archiveChannels);
+    Renew(g_archiveBuffers);
+    Renew(g_archiveRestructureMask);
+    g_archiveAheadCounter = 0;
+});
 
 constexpr uint32_t kSlotsPerHour = 7200;
 constexpr uint32_t kFlushTicks = 1500;  // 15 s in 10 ms ticks

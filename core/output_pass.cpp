@@ -11,6 +11,7 @@
 #include "core/pulse_outputs.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "display/display_manager.h"
 
 namespace {
@@ -19,6 +20,13 @@ EventMask g_stateBits;
 EventMask g_blockingStateBits;
 EventMask g_newEventBits;
 EventMask g_causeBits;
+
+const StateReset kStateReset([] {
+    Renew(g_stateBits);
+    Renew(g_blockingStateBits);
+    Renew(g_newEventBits);
+    Renew(g_causeBits);
+});
 
 constexpr int kNoParticipant = -1;
 

@@ -11,6 +11,7 @@
 #include "core/input_channels.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
+#include "core/state_reset.h"
 
 namespace {
 
@@ -39,13 +40,16 @@ COutput* Construct(unsigned n) {
     return g_outputs[n];
 }
 
+void BuildDefaultOutputs() {
+    for (unsigned n = 0; n < kOutputCount; ++n) Construct<CSigOutput>(n);
+}
+
 // Built once before main; every slot holds an object from then on.
 struct OutputTableBuilder {
-    OutputTableBuilder() {
-        for (unsigned n = 0; n < kOutputCount; ++n) Construct<CSigOutput>(n);
-    }
+    OutputTableBuilder() { BuildDefaultOutputs(); }
 };
 const OutputTableBuilder g_outputTableBuilder;
+const StateReset kStateReset(BuildDefaultOutputs);
 
 enum class OutputClass { Signal, Discrete, Block, Enable, Pwm };
 

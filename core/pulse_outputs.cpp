@@ -10,6 +10,7 @@
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "display/display_manager.h"
 
 PulseOutputState g_pulseOutputStates[kPulseOutputCount];
@@ -37,6 +38,13 @@ constexpr uint8_t kLayout4[4][8] = {{255, 255, 255, 255, 255, 255, 255, 255},
 
 uint8_t g_moduleCheckCount = 0;
 int g_currentTestStep = 0;
+
+const StateReset kStateReset([] {
+    Renew(g_pulseOutputStates);
+    Renew(g_analogOutputs);
+    g_moduleCheckCount = 0;
+    g_currentTestStep = 0;
+});
 
 int32_t TimingOf(unsigned loop, unsigned which) {
     return loop < kLoopCount ? g_loopRetained.pulseTiming[loop][which] : 0;

@@ -15,6 +15,7 @@
 #include "core/measurement_archive.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
+#include "core/state_reset.h"
 #include "platform/clock.h"
 #include "platform/event.h"
 #include "views/mimic_trends.h"
@@ -26,6 +27,8 @@ constexpr int kSlicesPerPass = 10;
 constexpr uint32_t kPeriodMs = 100;
 
 ScanStepObserver g_observer = nullptr;
+
+const StateReset kStateReset([] { g_observer = nullptr; });
 
 inline void Mark(ScanStep step) {
     if (g_observer) g_observer(step);

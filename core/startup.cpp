@@ -15,6 +15,7 @@
 #include "core/general_settings.h"
 #include "core/input_channels.h"
 #include "core/annunciator.h"
+#include "core/state_reset.h"
 #include "display/graphics.h"
 #include "core/measurement_archive.h"
 #include "core/output_pass.h"
@@ -40,6 +41,14 @@ constexpr uint32_t kDeviceAddressAddress = kConfigAreaAddress + (117388 - 512);
 
 bool g_quietRemembered = false;
 bool g_quietValue = false;
+
+const StateReset kStateReset([] {
+    g_runStatus = 0;
+    g_configStatus = 0;
+    g_changeStatus = 0;
+    g_quietRemembered = false;
+    g_quietValue = false;
+});
 
 bool InList(uint8_t v, const uint8_t* list, size_t n) {
     for (size_t i = 0; i < n; ++i) {

@@ -7,11 +7,16 @@
 #include "core/flags.h"
 #include "core/input_objects.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "display/parse_decimal.h"
 
 CFloat g_floatItem;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_floatItem); });
+}  // namespace
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/output_pass.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
+#include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "display/menus.h"
@@ -134,6 +135,12 @@ int32_t g_loopStepCount = 0;
 int32_t g_loopStepDirection = 0;
 
 namespace {
+const StateReset kStateReset([] {
+    Renew(g_displayManager);
+    g_loopStepCount = 0;
+    g_loopStepDirection = 0;
+});
+
 // A held key never takes more steps than this in one pass; the edit value
 // stops at its limits long before.
 constexpr int32_t kMaxLoopSteps = 1000;

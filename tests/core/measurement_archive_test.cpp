@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "core/annunciator.h"
@@ -14,10 +13,10 @@
 #include "core/outputs.h"
 #include "core/spi_flash.h"
 #include "core/startup.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/flash_store.h"
 #include "tests/support/loop_rig.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -30,22 +29,15 @@ constexpr unsigned kOneDay = 0, kTenDays = 5;
 class ArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         MakeLoopTestHardware(8, 0);
         g_outputConfigs[5].typeBits = OutputConfig::kDiscrete;
         g_outputConfigs[5].options = 0x02;
         RebuildChannelObjects(true);
         RebuildOutputs(true);
-        store_ = std::make_unique<FlashStoreGuard>();
         g_clockStatus |= 1u;
         SyncNow();
         for (unsigned n = 0; n < 8; ++n) SetInput(n, 0.0f);
-    }
-    void TearDown() override {
-        store_.reset();
-        state_.reset();
-        platform::SetClock(nullptr);
     }
 
     static ArchiveChannelConfig& Channel(unsigned c, int source, unsigned period, unsigned depth, float low = 0.0f,
@@ -96,9 +88,8 @@ protected:
         return ch.GetWriteOffset() * 2u / 3u + (2u * (ch.GetBufferFill() & 0x7Fu) + 1u) / 3u;
     }
 
-    platform::TestClock clock_{{2026, 3, 31, 10, 0, 7, 300}};
-    std::unique_ptr<ControllerStateGuard> state_;
-    std::unique_ptr<FlashStoreGuard> store_;
+    TestClockGuard clock_{{2026, 3, 31, 10, 0, 7, 300}};
+    FlashStoreGuard store_;
 };
 
 // ---------------------------------------------------------------------------
@@ -480,7 +471,7 @@ TEST_F(ArchiveTest, ChannelsBeyondTheDataAreaAreDisabledAndNotSampled) {
 TEST_F(ArchiveTest, ANextRecordWithoutADataPageStopsTheChannelForARebuild) {
     Channel(0, 0, kSecond, kOneDay);
     FlashStoreGuard::FormatArchive();
-    ControllerStateGuard::ClearJournal();
+    ClearJournal();
     std::memset(FlashStoreGuard::Page(1), 0xFF, 4096);  // page 1 lost its page numbers
     g_archiveChannels[0].OpenPage();
 

@@ -16,14 +16,6 @@ platform::BackingStore& Store() {
     return store;
 }
 
-void ResetArchiveState() {
-    std::memset(g_archiveRestructureMask, 0, sizeof g_archiveRestructureMask);
-    std::memset(g_archiveBuffers, 0xFF, sizeof g_archiveBuffers);
-    g_archiveAheadCounter = 0;
-    InitArchive(false);  // no store: every channel off
-    g_archiveGeometry = ArchiveGeometry{};
-}
-
 }  // namespace
 
 FlashStoreGuard::FlashStoreGuard() {
@@ -35,7 +27,7 @@ FlashStoreGuard::FlashStoreGuard() {
 
 FlashStoreGuard::~FlashStoreGuard() {
     g_dataFlash->DetachStore();
-    ResetArchiveState();
+    InitArchive(false);  // no store: every channel off
 }
 
 uint8_t* FlashStoreGuard::Page(unsigned p) {

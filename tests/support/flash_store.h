@@ -1,7 +1,7 @@
 #pragma once
-// An empty flash store attached to the data flash for the life of one test.
-// At the end the store is detached and the measurement archive is switched
-// off again with its shared state cleared, so no test sees another's pages.
+// An empty flash store attached to the data flash for the life of one test
+// (or benchmark). At the end the store is detached and the measurement
+// archive is switched off again.
 #include <cstdint>
 
 class FlashStoreGuard {

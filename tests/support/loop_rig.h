@@ -5,6 +5,10 @@
 
 #include "core/config_records.h"
 #include "core/control_loops.h"
+#include "core/input_channels.h"
+#include "core/outputs.h"
+#include "core/pulse_outputs.h"
+#include "core/startup.h"
 
 // Group 0 as current inputs: records 0 .. inputs-1 enabled over 0-100 with no
 // correction; current outputs 0-7 on a module in I/O slot 3; outputs
@@ -43,4 +47,15 @@ inline LoopConfig& MakeTestLoop(unsigned n) {
     c.outputSpan = 99;
     c.outputZero = 99;
     return c;
+}
+
+// The part of the apply that the loops need: channels, outputs, the current
+// outputs' binding and the loops. checkSettings off keeps values that the
+// settings check would repair; powerUp as at the first apply after a start.
+inline void ApplyLoopTestRecords(bool checkSettings = true, bool powerUp = true) {
+    PrepareConfiguration(checkSettings);
+    RebuildChannelObjects(powerUp);
+    RebuildOutputs(powerUp);
+    BindAnalogOutputs();
+    InitAllLoops(powerUp);
 }

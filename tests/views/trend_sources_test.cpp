@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <thread>
 
 #include "core/clocks.h"
@@ -13,10 +12,10 @@
 #include "core/outputs.h"
 #include "core/startup.h"
 #include "display/char_table.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/flash_store.h"
 #include "tests/support/loop_rig.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ namespace {
 class TrendSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         MakeLoopTestHardware(8, 2);
         InputConfig& in = g_inputConfigs[0];
         std::memcpy(in.tag, PadDisplayText<9>("Расход"_dt).data(), 9);
@@ -42,21 +40,10 @@ protected:
         Loop(1).remoteSource = 5;
         Apply();
     }
-    void TearDown() override {
-        state_.reset();
-        g_loopRetained = LoopRetainedState{};
-        InitAllLoops(true);
-        platform::SetClock(nullptr);
-    }
-
     // Loop n on channel n, analog and direct, in Manual.
     static LoopConfig& Loop(unsigned n) { return MakeTestLoop(n); }
     static void Apply() {
-        PrepareConfiguration(true);
-        RebuildChannelObjects(true);
-        RebuildOutputs(true);
-        g_loopRetained = LoopRetainedState{};
-        InitAllLoops(true);
+        ApplyLoopTestRecords();
         for (unsigned n = 0; n < 8; ++n) StoreSimulatedValue(CChannelRef(0, n), 40.0f);
         for (unsigned c = 0; c < kArchiveMaxChannels; ++c) g_archiveChannels[c].Init(c);
     }
@@ -72,8 +59,7 @@ protected:
         return a;
     }
 
-    platform::TestClock clock_{{2026, 3, 31, 10, 0, 7, 300}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 3, 31, 10, 0, 7, 300}};
     CMainTrend main_;
     CRegTrend reg_;
 };
@@ -169,7 +155,6 @@ TEST_F(TrendSourceTest, LoopPenCodesBindALoopAndASignal) {
     reg_.ReadPoints(g_now, false, 0);
     EXPECT_EQ(reg_.GetSamples()[3], 77);  // left of the plot: left alone
     for (unsigned i = 0; i < kLoopHistoryLength; ++i) ASSERT_EQ(reg_.GetSamples()[20 + i], i);
-    g_loopPvHistory[2].Clear();
 
     // Codes from an image may name loops or kinds that do not exist.
     for (int code : {0x83, 0xF1, 0x05, 0x07, 255, 300, -1}) {
@@ -256,7 +241,6 @@ TEST(TrendSourceThreadTest, LoopHistoryCopiesAreNeverHalfShifted) {
         }
     }
     writer.join();
-    history.Clear();
 }
 
 }  // namespace
