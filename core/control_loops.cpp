@@ -7,14 +7,14 @@
 #include "core/annunciator.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
+#include "core/firmware_tick.h"
 #include "core/general_settings.h"
 #include "core/input_channels.h"
 #include "core/loop_detail.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
 #include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 LoopRetainedState g_loopRetained;
 LoopHistory g_loopPvHistory[kLoopCount];
@@ -131,11 +131,11 @@ LoopConfig* GetLoopConfig(unsigned n) {
     return &g_auxLoopConfigs[n / 2];
 }
 
-bool AreLoopsStopped() { return (g_runStatus & 0x02) != 0; }
+bool AreLoopsStopped() { return IsStatusSet(g_runStatus, kRunLoopsStopped); }
 
 void UpdateLoopsStoppedFlag() {
-    if (CountAnalogOutputs() == 0 && CountPwmOutputs() == 0) g_runStatus |= 0x02;
-    else g_runStatus &= static_cast<uint8_t>(~0x02);
+    if (CountAnalogOutputs() == 0 && CountPwmOutputs() == 0) SetStatus(g_runStatus, kRunLoopsStopped);
+    else ClearStatus(g_runStatus, kRunLoopsStopped);
 }
 
 bool IsCascadeOuterLoop(unsigned n) { return n < kLoopCount && n % 2 == 1 && LoopHasCascade(g_mainLoopConfigs[n / 2]); }
@@ -175,14 +175,14 @@ void SetUpLoopOutputs(CBaseControl& loop) {
 
 void InitAllLoops(bool restore) {
     UpdateLoopsStoppedFlag();
-    g_runStatus &= static_cast<uint8_t>(~0x04);
+    ClearStatus(g_runStatus, kRunExternalLoop);
     for (unsigned n = 0; n < kLoopCount; ++n) {
         CBaseControl& loop = *GetLoop(n);
         loop.Init(n, restore);
         if (loop.IsExternal()) {
             if (loop.GetConfig()->IsEnabled()) {
-                g_runStatus |= 0x04;
-                g_runStatus &= static_cast<uint8_t>(~0x02);
+                SetStatus(g_runStatus, kRunExternalLoop);
+                ClearStatus(g_runStatus, kRunLoopsStopped);
             }
         } else if (loop.IsActive() && !loop.IsCascadeOuter()) {
             SetUpLoopOutputs(loop);
@@ -279,7 +279,7 @@ bool CBaseControl::UsesDiscreteOutputs() const {
 }
 
 bool CBaseControl::IsDerivativeEnabled() const {
-    return (g_runStatus & 0x08) == 0 && !IsCascadeOuter() && GetConfig()->IsDerivativeOn();
+    return !IsConfigurationMode() && !IsCascadeOuter() && GetConfig()->IsDerivativeOn();
 }
 
 bool CBaseControl::IsConfigured() const {

@@ -4,7 +4,6 @@
 #include "core/clocks.h"
 #include "core/input_channels.h"
 #include "core/output_pass.h"
-#include "core/startup.h"
 #include "core/state_reset.h"
 
 EventTimer g_eventTimers[kEventTimerCount];

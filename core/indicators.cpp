@@ -1,8 +1,8 @@
 #include "core/indicators.h"
 
 #include "core/date_time.h"
-#include "core/startup.h"
 #include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 CLedPanel g_ledPanel;
 
@@ -19,7 +19,7 @@ bool CIndicator::BlinkPhase() const {
 
 bool CIndicator::IsSounding(bool override) const {
     (void)override;
-    if (g_runStatus & 0x40) return false;  // quiet
+    if (IsQuiet()) return false;
     if (!flags.Test(kOn) || flags.Test(kAcknowledged)) return false;
     return BlinkPhase();
 }

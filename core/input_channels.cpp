@@ -10,14 +10,15 @@
 #include "core/alarm_groups.h"
 #include "core/alarm_pass.h"
 #include "core/annunciator.h"
+#include "core/display_interface.h"
 #include "core/evaluated_channels.h"
 #include "core/event_journal.h"
+#include "core/firmware_tick.h"
 #include "core/general_settings.h"
 #include "core/input_hooks.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
+#include "core/journal_events.h"
 #include "core/state_reset.h"
-#include "display/display_manager.h"
+#include "core/status_bytes.h"
 
 namespace {
 
@@ -453,8 +454,8 @@ uint8_t CAbstractInput::GetConfigByte(CChannelRef ref, unsigned offset) const {
 }
 
 void CAbstractInput::StampStateChange() {
-    SetFlagBit(g_runStatus, 4);
-    g_displayManager.NotifyAlarmViewChanged();
+    SetStatus(g_runStatus, kRunOutputsChanged);
+    NotifyAlarmView();
     m_changeTick = GetFirmwareTick();
     m_changeTime = g_now;
 }
@@ -590,7 +591,7 @@ void CAnalogInput::StoreValue(double value, CChannelRef ref, bool outOfRange, bo
 }
 
 void CAnalogInput::SetFault(CChannelRef ref, bool isBreak) {
-    if (TestBit(g_runStatus, 3)) return;
+    if (IsConfigurationMode()) return;
     const uint32_t bit = isBreak ? kStatusSensorFault : kStatusOtherFault;
     if (m_status.Test(bit)) {
         m_status.Clear(kStatusDelay);
@@ -602,7 +603,7 @@ void CAnalogInput::SetFault(CChannelRef ref, bool isBreak) {
             const int kind = IsOuterAlarm() ? (IsHighAlarm() ? 3 : 0) : (IsHighAlarm() ? 2 : 1);
             NotifyEventTimers(flat, false, kind);
         }
-        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(8, static_cast<uint32_t>(flat), 0);
+        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventChannelFault, static_cast<uint32_t>(flat), 0);
         m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
         g_annunciator.Raise(CAnnunciator::kChannelFault, true);
         StampStateChange();
@@ -624,7 +625,7 @@ void CAnalogInput::ClearFault(CChannelRef ref, bool isBreak) {
     // (or no value yet) keeps the channel out of the alarm checks, but must
     // not leave it active with no one left to end the fault.
     if (!m_status.Test(kStatusSensorFault | kStatusOtherFault)) {
-        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(9, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
+        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventFaultCleared, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
         StampStateChange();
         m_status.Clear(kStatusActive);
     }

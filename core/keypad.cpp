@@ -1,7 +1,7 @@
 #include "core/keypad.h"
 
+#include "core/display_interface.h"
 #include "core/state_reset.h"
-#include "display/graphics.h"
 
 namespace {
 constexpr uint8_t kDown = 0x02;
@@ -34,7 +34,7 @@ void CKeypad::UpdateKeys() {
     for (int i = 0; i < kKeyCount; ++i) {
         const bool up = (word >> i) & 1u;
         if (!up) {
-            g_graphics.WakeBacklight();
+            WakeDisplayBacklight();
             if (state_[i] & kDown) {
                 settle_[i] = 0;
             } else {

@@ -9,6 +9,7 @@
 #include "core/channel_ref.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
 #include "core/state_reset.h"
@@ -119,7 +120,7 @@ void COutput::Init(unsigned index, bool changed) {
     if (!IsOutputJournalled(config)) return;
     int age = 0;
     EventRecord record{};
-    if (CEventJournal::FindEvent(3, 15, index, age) && GetEventRecord(age, record) && record.time.IsSet())
+    if (CEventJournal::FindEvent(kEventOutputOn, kEventSearchedWith, index, age) && GetEventRecord(age, record) && record.time.IsSet())
         m_switchTime.Unpack(record.time, true);
 }
 

@@ -7,6 +7,7 @@
 #include "core/control_loops.h"
 #include "core/cycle_programs.h"
 #include "core/date_time.h"
+#include "core/display_interface.h"
 #include "core/evaluated_channels.h"
 #include "core/event_timers.h"
 #include "core/host_interface.h"
@@ -18,7 +19,6 @@
 #include "core/state_reset.h"
 #include "platform/clock.h"
 #include "platform/event.h"
-#include "views/mimic_trends.h"
 
 namespace {
 
@@ -45,12 +45,6 @@ void SetClockFromPc() {
 }  // namespace
 
 void SetScanStepObserver(ScanStepObserver observer) { g_observer = observer; }
-
-uint32_t GetFirmwareTick() {
-    // Derived from the 64-bit count so that the tick wraps at 2^32 like any
-    // other unsigned counter.
-    return static_cast<uint32_t>(platform::TickCount64() / 10);
-}
 
 uint32_t ScanWaitAfterPass(uint32_t t0, uint32_t t1) {
     const uint32_t elapsed = t1 - t0;  // unsigned: right across a wrap of the tick

@@ -10,8 +10,8 @@
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/outputs.h"
-#include "core/startup.h"
 #include "core/state_reset.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 
@@ -106,7 +106,7 @@ void RequestOutputToggle(unsigned n) {
     COutput* output = GetOutput(n);
     if (output == nullptr) return;
     output->SetStatusBits(output->IsOn() ? kOutputSwitchOffRequest : kOutputSwitchOnRequest);
-    SetFlagBit(g_runStatus, 4);
+    SetStatus(g_runStatus, kRunOutputsChanged);
 }
 
 // ---------------------------------------------------------------------------

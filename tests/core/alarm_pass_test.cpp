@@ -13,9 +13,9 @@
 #include "core/indicators.h"
 #include "core/input_channels.h"
 #include "core/keypad.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "tests/support/controller_state.h"
-#include "tests/support/journal_events.h"
+#include "tests/support/journal_cursor.h"
 #include "tests/support/test_clock_guard.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
-#include "core/startup.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/loop_rig.h"
 #include "tests/support/test_clock_guard.h"

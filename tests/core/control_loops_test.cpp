@@ -16,7 +16,7 @@
 #include "core/scan_cycle.h"
 #include "core/startup.h"
 #include "tests/support/controller_state.h"
-#include "tests/support/journal_events.h"
+#include "tests/support/journal_cursor.h"
 #include "tests/support/loop_rig.h"
 #include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clocks.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/display_manager.h"
 
 namespace {

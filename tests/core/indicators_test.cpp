@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/date_time.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 
 namespace {
 

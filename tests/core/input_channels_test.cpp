@@ -9,7 +9,7 @@
 #include "core/annunciator.h"
 #include "core/config_records.h"
 #include "core/event_journal.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/test_clock_guard.h"
 

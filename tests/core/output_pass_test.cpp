@@ -14,11 +14,9 @@
 #include "core/event_timers.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/demo_device.h"
-#include "tests/support/journal_events.h"
+#include "tests/support/journal_cursor.h"
 #include "tests/support/test_clock_guard.h"
 
 namespace {

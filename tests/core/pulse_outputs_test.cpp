@@ -9,7 +9,6 @@
 #include "core/event_journal.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
-#include "core/startup.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/loop_rig.h"
 #include "tests/support/test_clock_guard.h"

@@ -18,7 +18,7 @@
 #include "core/output_pass.h"
 #include "core/outputs.h"
 #include "core/scan_cycle.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"

@@ -15,7 +15,7 @@
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/outputs.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "tests/support/settable_eval.h"
 #include "views/screen_helpers.h"
 

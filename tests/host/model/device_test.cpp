@@ -12,7 +12,7 @@
 #include "core/config_image.h"
 #include "core/event_journal.h"
 #include "core/spi_flash.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
 #include "tests/support/test_clock_guard.h"

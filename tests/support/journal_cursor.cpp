@@ -1,4 +1,4 @@
-#include "tests/support/journal_events.h"
+#include "tests/support/journal_cursor.h"
 
 #include "core/event_journal.h"
 
