@@ -1,7 +1,6 @@
 #include "core/measurement_archive.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -98,17 +97,18 @@ void FlagDamagedRings() {
 
 void SetGeometry() {
     ArchiveGeometry& g = g_archiveGeometry;
-    g.recordLimit = static_cast<uint16_t>(std::min<unsigned>(kArchiveMaxRecordsPerPage, 4095));
     g.pageSize = g_dataFlash ? g_dataFlash->GetPageSize() : 4096;
-    // A directory record never reaches past its page.
-    g.recordLimit = static_cast<uint16_t>(std::min<uint32_t>(g.recordLimit, g.pageSize / kDirectoryRecordSize));
+    // A directory record never reaches past its page (nor past record index
+    // 4095, the largest the position holds).
+    g.recordLimit = static_cast<uint16_t>(std::min<uint32_t>(kArchiveMaxRecordsPerPage, g.pageSize / kDirectoryRecordSize));
     g.pageThird = static_cast<uint16_t>(g.pageSize / 3);
     g.samplesPerPage = static_cast<uint16_t>(2 * g.pageThird);
     const uint32_t pages = g_dataFlash ? g_dataFlash->GetPageCount() : 0;
     g.dataPageCount = static_cast<uint16_t>(pages > kArchiveFirstDataPage ? pages - kArchiveFirstDataPage : 0);
 }
 
-// Channels beyond the capacity mode are never sampled or read.
+// Channels from first on are neither sampled nor read: those beyond the
+// capacity mode, or all of them without a store.
 void DisableChannelsFrom(unsigned first) {
     for (unsigned c = first; c < kArchiveMaxChannels; ++c) {
         g_archiveChannels[c].Init(c);
