@@ -112,9 +112,9 @@ void device::free_flash() {
 }
 
 void device::reset_archive_state() {
-    // The store is empty: the archive area is laid out anew, and the
+    // The store is empty: every archive channel is laid out anew, and the
     // accounting archive starts as at a program start.
-    SetStatus(g_changeStatus, kChangeArchiveFormat);
+    MarkArchiveForFormat();
     InitArchive(true);
     ResetAccountingArchive();
 }
