@@ -802,9 +802,14 @@ void CRegTrendMode::DrawTuningResult() {
         else g_graphics.PutCharRepeated('-', 6, kFontSmall, false);
         y += 9;
         line(kFilterShort.c_str(), 2);
-        if (loop->GetFilterTime() == 0) g_graphics.PutPadded(kNoneText.c_str(), 3, kFontSmall, false);
-        else g_graphics.PutNumber2(loop->GetFilterTime(), kFontSmall, false);
-        g_graphics.PutPadded(kSetShort.c_str(), 2, kFontSmall, false);
+        if (loop->GetFilterTime() == 0) {
+            g_graphics.PutPadded(kNoneText.c_str(), 3, kFontSmall, false);
+        } else {
+            g_graphics.PutNumber2(loop->GetFilterTime(), kFontSmall, false);
+            g_graphics.PutChar(' ', kFontSmall, false);
+        }
+        g_graphics.PutChar(' ', kFontSmall, false);
+        g_graphics.PutString(kSetShort.c_str(), kFontSmall, false);
         g_graphics.PutChar(static_cast<uint8_t>('1' + loop->GetActiveParameterSet()), kFontSmall, false);
         y += 12;
     }
@@ -932,9 +937,10 @@ void CRegTrendMode::DrawValues(bool full) {
         for (int j = 0; j < std::min(GetValuePenCount(), GetPenCount()); ++j) {
             const CDispTrend* pen = GetItem(j);
             if (pen == nullptr || !pen->IsShown()) continue;
-            const int y = GetLegendRowY(j) + 17;
+            // Under the mark column, clear of the value.
+            const int y = GetLegendRowY(j) + 17 + (GetLegendRowHeight() >= 50 ? 21 : 11);
             const unsigned colour = pen->IsOperatorAdjustable() ? pen->GetTextColour() : pen->GetColour();
-            g_graphics.FillRect(633, y, 638, y + 5, colour, true);
+            g_graphics.FillRect(545, y, 550, y + 5, colour, true);
         }
     }
 }

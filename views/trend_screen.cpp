@@ -155,7 +155,7 @@ const char* CTrendMode::GetTitle() const {
     bool ended = false;
     for (int i = 0; i < kNameLength; ++i) {
         // The fixed title is terminated, a group name is not.
-        if (fasterShown_ && name[i] == 0) ended = true;
+        if (fasterShown_ && !ended && name[i] == 0) ended = true;
         const uint8_t c = ended ? ' ' : name[i];
         g_titleBuffer[i] = static_cast<char>(c < 32 ? ' ' : c);
     }

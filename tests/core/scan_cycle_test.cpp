@@ -41,6 +41,8 @@ protected:
         SetScanStepObserver(RecordStep);
     }
     void TearDown() override {
+        // The call hook captures the test's own locals.
+        g_testHost.Reset();
         SetScanStepObserver(nullptr);
         g_clockForSteps = nullptr;
         g_commonConfig = saved_;
