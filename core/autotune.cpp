@@ -5,10 +5,10 @@
 
 #include "core/config_image.h"
 #include "core/control_loops.h"
+#include "core/display_interface.h"
 #include "core/eeprom.h"
+#include "core/firmware_tick.h"
 #include "core/input_channels.h"
-#include "core/scan_cycle.h"
-#include "display/display_manager.h"
 
 // ---------------------------------------------------------------------------
 // Evaluation
@@ -295,13 +295,13 @@ void CBaseControl::AutotuneStep(float pv) {
 
     if (s.t > s.limit) {
         EvaluateAutotune(false);
-        g_displayManager.NotifyLoopViewChanged();
+        NotifyLoopView();
         return;
     }
     if (s.t4 != 0 && s.t - s.t4 > s.limit / 10) {
         if (s.t4 > 9000 || IsStepController()) {
             EvaluateAutotune(false);
-            g_displayManager.NotifyLoopViewChanged();
+            NotifyLoopView();
             return;
         }
         if (IsCascadeOuter()) {
@@ -349,7 +349,7 @@ void CBaseControl::AutotuneOscillationStep(float pv) {
                 EvaluateAutotune(false);
                 s.t = 0;
                 s.phase = kAutotuneDone;
-                g_displayManager.NotifyLoopViewChanged();
+                NotifyLoopView();
                 return;
             }
         } else {
@@ -369,7 +369,7 @@ void CBaseControl::AutotuneOscillationStep(float pv) {
         s.phase = kAutotuneStepResponse;
         s.ref = s.stepResponseRef;
         EvaluateAutotune(false);
-        g_displayManager.NotifyLoopViewChanged();
+        NotifyLoopView();
     }
 }
 

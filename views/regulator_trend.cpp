@@ -10,7 +10,8 @@
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/keypad.h"
-#include "core/scan_cycle.h"
+#include "core/firmware_tick.h"
+#include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
@@ -19,6 +20,8 @@
 RegulatorEditState g_regulatorEdit;
 
 namespace {
+
+const StateReset kStateReset([] { Renew(g_regulatorEdit); });
 
 constexpr unsigned kInk = 16;
 constexpr unsigned kPlotWhite = 15;

@@ -6,6 +6,7 @@
 
 #include "core/config_records.h"
 #include "core/measurement_archive.h"
+#include "core/state_reset.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "display/char_table.h"
@@ -17,6 +18,8 @@
 TrendViewState g_trendViewStates[2];
 
 namespace {
+
+const StateReset kStateReset([] { Renew(g_trendViewStates); });
 
 // Palette indices of the trend screens.
 constexpr unsigned kFrameGrey = 7;

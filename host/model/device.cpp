@@ -113,7 +113,7 @@ void device::free_flash() {
 void device::reset_archive_state() {
     // The store is empty: every archive channel is laid out anew.
     std::memset(g_archiveRestructureMask, 0xFF, sizeof g_archiveRestructureMask);
-    g_changeStatus |= kArchiveRebuildRequest;
+    SetStatus(g_changeStatus, kChangeArchiveFormat);
     InitArchive(true);
 }
 

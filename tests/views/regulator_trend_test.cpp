@@ -32,17 +32,6 @@ constexpr int kCascadeLoop = 2;
 
 class RegulatorTrendTest : public DisplayFixture {
 protected:
-    void TearDown() override {
-        for (unsigned n = 0; n < kLoopCount; ++n) {
-            GetLoop(n)->ExitAutotune();
-            GetLoop(n)->SetMode(kLoopManual, 0);
-        }
-        g_loopRetained = LoopRetainedState{};
-        g_regulatorEdit = RegulatorEditState{};
-        DisplayFixture::TearDown();
-        InitAllLoops(true);
-    }
-
     static CRegTrendMode& Reg() {
         CShowMode* m = g_displayManager.GetCurrentMode()->GetActiveMode();
         EXPECT_EQ(m->GetModeId(), kModeLoopTrend);

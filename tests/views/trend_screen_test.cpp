@@ -111,7 +111,7 @@ TEST_F(TrendScreenTest, ScaleAndStatusLineAndTimeLabels) {
     const int x = t.GetPlotRight() - s % 120 - 15;
     CDateTime label = end;
     label.SubtractSeconds(static_cast<uint32_t>(s % 120));
-    char text[6];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", label.GetHour(), label.GetMinute());
     EXPECT_EQ(Read(x, t.GetPlotBottom() + 5, 5), text);
     label.SubtractSeconds(120);
