@@ -16,6 +16,8 @@
 #include "core/date_time.h"
 #include "core/flags.h"
 
+class CAbstractInput;
+
 // ---------------------------------------------------------------------------
 // Tables
 
@@ -104,6 +106,8 @@ public:
     void ComputeGeometry();
     // Takes the next directory record and its data page.
     void OpenPage();
+    // The object is not sampled (the record is left as it is).
+    void Disable();
 
     // Sampling ------------------------------------------------------------------
     void Sample(uint32_t slot);
@@ -149,7 +153,8 @@ public:
 private:
     bool IsOutputSource() const;
     bool IsInputSource() const;
-    bool IsAnalogInput() const;
+    CAbstractInput* SourceInput() const;
+    uint8_t* Buffer();
     // Stops the channel until the next rebuild (no data page left for it).
     void StopForRebuild();
     // The directory position when it lies inside the ring; false otherwise.
@@ -196,6 +201,9 @@ void InitArchive(bool forceRescan);
 // Formats the flagged channels and numbers the data pages of all channels in
 // use, with the progress bar.
 void RebuildArchive();
+// Every channel flagged for formatting and the rebuild requested: what the
+// host asks for a new, empty flash store before InitArchive(true).
+void MarkArchiveForFormat();
 // One sampling pass, once per scan pass.
 void SampleArchives();
 // Planned use of the data area, 0-255.

@@ -6,6 +6,7 @@
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/measurement_archive.h"
+#include "core/state_reset.h"
 #include "display/char_table.h"
 
 CTrendPenStorage g_trendPens;
@@ -21,8 +22,16 @@ constexpr auto kStepOutputLabel = PadDisplayText<9>("Клапан"_dt);
 constexpr size_t kOutputKindMark = 5;
 constexpr uint8_t kDirectMark = 79;
 constexpr uint8_t kReverseMark = 132;
-DisplayText<9> g_analogOutputLabel = PadDisplayText<9>("ВыхА ?"_dt);
-DisplayText<9> g_pulseOutputLabel = PadDisplayText<9>("ВыхИ ?"_dt);
+constexpr auto kAnalogOutputLabel = PadDisplayText<9>("ВыхА ?"_dt);
+constexpr auto kPulseOutputLabel = PadDisplayText<9>("ВыхИ ?"_dt);
+DisplayText<9> g_analogOutputLabel = kAnalogOutputLabel;
+DisplayText<9> g_pulseOutputLabel = kPulseOutputLabel;
+
+const StateReset kStateReset([] {
+    Renew(g_trendPens);
+    g_analogOutputLabel = kAnalogOutputLabel;
+    g_pulseOutputLabel = kPulseOutputLabel;
+});
 
 }  // namespace
 

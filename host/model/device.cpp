@@ -112,8 +112,7 @@ void device::free_flash() {
 
 void device::reset_archive_state() {
     // The store is empty: every archive channel is laid out anew.
-    std::memset(g_archiveRestructureMask, 0xFF, sizeof g_archiveRestructureMask);
-    SetStatus(g_changeStatus, kChangeArchiveFormat);
+    MarkArchiveForFormat();
     InitArchive(true);
 }
 
