@@ -14,6 +14,7 @@
 #include "core/spi_flash.h"
 #include "core/startup.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/demo_device.h"
 #include "tests/support/flash_store.h"
 #include "tests/support/loop_rig.h"
 #include "tests/support/test_clock_guard.h"
@@ -582,6 +583,44 @@ TEST_F(ArchiveTest, SourceQueriesOfInputsAndOutputs) {
     for (const auto& s : scale) {
         SetInput(0, s.value);
         EXPECT_EQ(ch[0].GetSampleValue(), s.sample) << s.value;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in image on a new flash store, started as the host starts it.
+class DemoArchiveTest : public DemoDeviceTest {
+protected:
+    void SetUp() override {
+        MarkArchiveForFormat();
+        InitArchive(true);
+        StartDevice();
+    }
+    FlashStoreGuard store_;
+};
+
+TEST_F(DemoArchiveTest, TheBuiltInArchiveChannelsRecordFromTheFirstStart) {
+    for (unsigned c = 0; c < 24; ++c) EXPECT_TRUE(g_archiveChannels[c].IsEnabled()) << c;
+    EXPECT_LT(GetArchiveFillLevel(false), 64);
+    const CChannelRef flow(0, 0);
+    for (int i = 0; i < 600; ++i) Drive(flow, static_cast<float>(i % 100));
+
+    // "Расход 1" at 1 s and 0.5 s, the pump (a discrete input) at 1 s.
+    const struct {
+        unsigned channel;
+        int viewCode;
+        int points;
+    } cases[] = {{0, 1, 60}, {20, 0, 120}, {16, 1, 60}};
+    for (const auto& c : cases) {
+        CDateTime end = g_now;
+        end.SetHundredths(0);
+        uint16_t out[kArchivePoints];
+        g_archiveChannels[c.channel].ReadPoints(end, out, true, c.viewCode);
+        int points = 0;
+        for (uint16_t p : out) points += p <= 4094;
+        EXPECT_NEAR(points, c.points, 2) << c.channel;
     }
 }
 
