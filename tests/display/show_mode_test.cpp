@@ -151,6 +151,7 @@ protected:
         DisplayFixture::SetUp();
         // The framework's own behaviour, on a configuration without operator
         // groups: the device starts on the I/O overview.
+        g_commonConfig.SetTrendGroupCount(0);
         g_commonConfig.SetGridScreenCount(0);
         g_displayManager.ShowTech();
         DrawNow();
@@ -229,7 +230,7 @@ TEST_F(ShowModeTest, SplitScreenShowsTheFirstConfiguredGroupKindBelow) {
     // The grid half draws its own screen (its record's name in the header),
     // so the halves are told apart by their mode ids above.
     EXPECT_EQ(screen::PixelAt(300, 245), PaletteColour(kColourBlack));
-    EXPECT_EQ(HeaderTitle().substr(20), Shown("Текущ"));
+    EXPECT_TRUE(HeaderTitle().ends_with(Shown("Текущ"))) << HeaderTitle();
 
     // A short press swaps the halves on release: the new active one on top.
     Press(kKeyProgram1);

@@ -16,7 +16,10 @@
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "core/input_channels.h"
+#include "core/scan_cycle.h"
 #include "tests/support/display_fixture.h"
+#include "tests/support/flash_store.h"
 #include "tests/support/screen_reader.h"
 #include "views/trend_screen.h"
 #include "views/trend_sources.h"
@@ -28,6 +31,13 @@ constexpr int kFlowLoopCode = 0x01;
 
 class TrendScreenTest : public DisplayFixture {
 protected:
+    void SetUp() override {
+        DisplayFixture::SetUp();
+        // The cases bring their own groups and archive channels.
+        std::memset(g_trendGroups, 0, sizeof g_trendGroups);
+        std::memset(g_archiveConfigs, 0, sizeof g_archiveConfigs);
+        g_commonConfig.SetTrendGroupCount(0);
+    }
     static CTrendMode& Trend() {
         CShowMode* m = g_displayManager.GetCurrentMode()->GetActiveMode();
         EXPECT_TRUE(m->GetModeId() == kModeTrend || m->GetModeId() == kModeLoopTrend);
@@ -349,6 +359,52 @@ TEST_F(TrendScreenTest, GroupKeysStepThroughTheGroupsInUse) {
     // Key 9 leaves for the next kind of screen (no bar groups: the grid).
     Press(kKeySoft1);
     EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeGrid);
+}
+
+// The built-in image with the archive in a flash store: the first trend
+// group, on which the device starts, over a minute of "Расход 1" held at 40.
+class TrendOverArchiveTest : public DisplayFixture {
+protected:
+    void SetUp() override {
+        DisplayFixture::SetUp();
+        FlashStoreGuard::FormatArchive();
+    }
+    void Run(int passes, float flow) {
+        for (int i = 0; i < passes; ++i) {
+            StoreSimulatedValue(CChannelRef::FromFlatIndex(0), flow);
+            RunScanPass();
+            Pass();
+        }
+    }
+    static CTrendMode& Trend() { return static_cast<CTrendMode&>(*g_displayManager.GetCurrentMode()->GetActiveMode()); }
+
+    FlashStoreGuard store_;
+};
+
+TEST_F(TrendOverArchiveTest, CurveAndValuesOfARecordedChannel) {
+    Run(600, 40.0f);
+    DrawNow();
+    CTrendMode& t = Trend();
+    ASSERT_EQ(t.GetModeId(), kModeTrend);
+    ASSERT_EQ(t.GetIndex(), 0);
+    EXPECT_EQ(Read(566, t.GetLegendRowY(0) + 1, 9, 1), Shown("Расход 1 "));
+    EXPECT_EQ(screen::ReadNumber(554, t.GetLegendRowY(0) + 17, 86, 2), "40.00");
+    // 40 on 0-100 is sample 1637: the curve runs on its row up to the
+    // newest points, and nothing before the minute the archive has.
+    const int row = t.SampleRow(1637);
+    const uint16_t ink = PaletteColour(t.GetItem(0)->GetColour());
+    for (int back : {3, 30, 55}) EXPECT_EQ(screen::PixelAt(t.GetPlotRight() - back, row), ink) << back;
+    EXPECT_NE(screen::PixelAt(t.GetPlotRight() - 120, row), ink);
+    EXPECT_EQ(screen::ReadText(t.GetPlotRight() + 2, row - 3, 2, 0), "01");
+
+    // The history view reads the sample at the cursor back into units.
+    PressAll({kKeySoft4, kKeySoft1});
+    for (int i = 0; i < 10; ++i) Press(kKeyLeft);
+    const std::string atCursor = screen::ReadNumber(554, t.GetLegendRowY(0) + 17, 86, 2);
+    EXPECT_NEAR(std::stod(atCursor), 1637 * 100.0 / 4095, 0.01) << atCursor;
+    // Past the recorded minute there is no value.
+    for (int i = 0; i < 100; ++i) Press(kKeyLeft);
+    EXPECT_EQ(ReadTrimmed(554, t.GetLegendRowY(0) + 21, 6, 1), "******");
 }
 
 }  // namespace
