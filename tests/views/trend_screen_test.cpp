@@ -361,13 +361,14 @@ TEST_F(TrendScreenTest, GroupKeysStepThroughTheGroupsInUse) {
     EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeGrid);
 }
 
-// The built-in image with the archive in a flash store: the first trend
-// group, on which the device starts, over a minute of "Расход 1" held at 40.
+// The built-in image with the archive in a flash store: the group of the
+// flows and pressures over a minute of "Расход 1" held at 40.
 class TrendOverArchiveTest : public DisplayFixture {
 protected:
     void SetUp() override {
         DisplayFixture::SetUp();
         FlashStoreGuard::FormatArchive();
+        g_displayManager.ShowTrend(1, 0);
     }
     void Run(int passes, float flow) {
         for (int i = 0; i < passes; ++i) {
@@ -386,7 +387,7 @@ TEST_F(TrendOverArchiveTest, CurveAndValuesOfARecordedChannel) {
     DrawNow();
     CTrendMode& t = Trend();
     ASSERT_EQ(t.GetModeId(), kModeTrend);
-    ASSERT_EQ(t.GetIndex(), 0);
+    ASSERT_EQ(t.GetIndex(), 1);
     EXPECT_EQ(Read(566, t.GetLegendRowY(0) + 1, 9, 1), Shown("Расход 1 "));
     EXPECT_EQ(screen::ReadNumber(554, t.GetLegendRowY(0) + 17, 86, 2), "40.00");
     // 40 on 0-100 is sample 1637: the curve runs on its row up to the
