@@ -283,6 +283,8 @@ const char* CRegTrendMode::GetTitle() const { return kTitle.c_str(); }
 void CRegTrendMode::Enter(int index) {
     index_ = index;
     Validate();
+    ClearViewFlags();
+    // The pens come from the pen-code list.
     fasterShown_ = 1;
     const CBaseControl* l = Loop();
     subMode_ = l != nullptr && l->IsAutotuning() ? kAutotuneRun : kOperation;
@@ -291,10 +293,6 @@ void CRegTrendMode::Enter(int index) {
     selectedItem_ = 0;
     programmeMark_ = -1;
     programmeTime_ = 1;
-    pagingPending_ = 0;
-    singlePen_ = 0;
-    endMoved_ = 0;
-    history_ = 0;
     reload_ = 1;
     endTime_ = g_now;
     CShowMode::Enter(index_);

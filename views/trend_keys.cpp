@@ -430,10 +430,7 @@ void CTrendMode::ShowChannelAt(const CDateTime& time, const CChannelRef& channel
             }
         }
     }
-    endMoved_ = 0;
-    fasterShown_ = 0;
-    singlePen_ = 0;
-    pagingPending_ = 0;
+    ClearViewFlags();
     history_ = 1;
     subMode_ = kHistory;
     endTime_ = time;

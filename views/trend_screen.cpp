@@ -168,12 +168,16 @@ const char* CTrendMode::GetTitle() const {
     return g_titleBuffer;
 }
 
-void CTrendMode::Enter(int index) {
+void CTrendMode::ClearViewFlags() {
     history_ = 0;
     fasterShown_ = 0;
     endMoved_ = 0;
     singlePen_ = 0;
     pagingPending_ = 0;
+}
+
+void CTrendMode::Enter(int index) {
+    ClearViewFlags();
     selected_ = 0;
     subMode_ = kNormal;
     reload_ = 1;
@@ -744,16 +748,7 @@ void CTrendMode::DrawPenValue(int j, int y) {
     const bool on = value > 0.5f;
     g_graphics.FillRect(542, y, kLegendRight, y + fontHeight - 1, colour, true);
     const bool status = pen.IsStatusSignal();
-    bool inverted = false;
-    if (!status && input != nullptr) {
-        if (ref.IsExternal()) {
-            const ExternChannelConfig* config = GetExternConfig(ref);
-            inverted = config != nullptr && config->IsInverted();
-        } else {
-            const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-            inverted = config != nullptr && config->IsInverted();
-        }
-    }
+    const bool inverted = !status && input != nullptr && IsTwoStateInverted(ref);
     if (large) {
         const int first = (status ? kGlyphsState : kGlyphsTwoState) + (inverted ? 8 : 0) + (on ? 4 : 0);
         g_graphics.SetCursor(542, y);

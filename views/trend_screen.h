@@ -164,6 +164,8 @@ protected:
     CDateTime CursorTime() const;
     void SetSubMode(int mode);
     int OnTrendKey(int key);
+    // The live view of the group's own pens, as every opening starts.
+    void ClearViewFlags();
 
     CDateTime endTime_;
     // The pen storage in use: first slot of this half's area in g_trendPens.
