@@ -1,22 +1,21 @@
 #include "core/measurement_archive.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
 
 #include "core/annunciator.h"
 #include "core/clocks.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
+#include "core/journal_events.h"
 #include "core/outputs.h"
 #include "core/spi_flash.h"
-#include "core/startup.h"
 #include "core/state_reset.h"
-#include "display/display_manager.h"
-#include "display/graphics.h"
+#include "core/status_bytes.h"
 
 ArchiveGeometry g_archiveGeometry;
 CArchiveChannel g_archiveChannels[kArchiveMaxChannels];
@@ -36,8 +35,6 @@ const StateReset kStateReset([] {
 
 constexpr uint32_t kSlotsPerHour = 7200;
 constexpr uint32_t kFlushTicks = 1500;  // 15 s in 10 ms ticks
-constexpr uint32_t kJournalSystem = 7;
-constexpr uint32_t kJournalArchiveFault = 7;
 constexpr size_t kDirectoryRecordSize = sizeof(ArchiveDirectoryRecord);
 
 // The scan thread packs and flushes the buffers and opens pages while the
@@ -93,24 +90,25 @@ void FlagDamagedRings() {
     for (unsigned c = 0; c < inUse; ++c) {
         if (IsRecordGeometrySane(g_archiveConfigs[c])) continue;
         for (unsigned j = c; j < inUse; ++j) SetArchiveRestructureBit(j);
-        g_changeStatus |= kArchiveRebuildRequest;
+        SetStatus(g_changeStatus, kChangeArchiveFormat);
         return;
     }
 }
 
 void SetGeometry() {
     ArchiveGeometry& g = g_archiveGeometry;
-    g.recordLimit = static_cast<uint16_t>(std::min<unsigned>(kArchiveMaxRecordsPerPage, 4095));
     g.pageSize = g_dataFlash ? g_dataFlash->GetPageSize() : 4096;
-    // A directory record never reaches past its page.
-    g.recordLimit = static_cast<uint16_t>(std::min<uint32_t>(g.recordLimit, g.pageSize / kDirectoryRecordSize));
+    // A directory record never reaches past its page (nor past record index
+    // 4095, the largest the position holds).
+    g.recordLimit = static_cast<uint16_t>(std::min<uint32_t>(kArchiveMaxRecordsPerPage, g.pageSize / kDirectoryRecordSize));
     g.pageThird = static_cast<uint16_t>(g.pageSize / 3);
     g.samplesPerPage = static_cast<uint16_t>(2 * g.pageThird);
     const uint32_t pages = g_dataFlash ? g_dataFlash->GetPageCount() : 0;
     g.dataPageCount = static_cast<uint16_t>(pages > kArchiveFirstDataPage ? pages - kArchiveFirstDataPage : 0);
 }
 
-// Channels beyond the capacity mode are never sampled or read.
+// Channels from first on are neither sampled nor read: those beyond the
+// capacity mode, or all of them without a store.
 void DisableChannelsFrom(unsigned first) {
     for (unsigned c = first; c < kArchiveMaxChannels; ++c) {
         g_archiveChannels[c].Init(c);
@@ -399,8 +397,8 @@ void CArchiveChannel::StopForRebuild() {
     SetArchiveRestructureBit(m_index);
     m_enabled = 0;
     if (!config.IsEnabled()) return;
-    g_changeStatus |= kArchiveRebuildRequest;
-    CEventJournal::LogEvent(kJournalSystem, kJournalArchiveFault, m_index);
+    SetStatus(g_changeStatus, kChangeArchiveFormat);
+    CEventJournal::LogEvent(kEventSystem, kSystemArchiveFault, m_index);
     g_annunciator.Raise(CAnnunciator::kArchiveFault, true);
     config.SetEnabled(false);
 }
@@ -618,16 +616,16 @@ void CArchiveChannel::ReadPoints(const CDateTime& end, uint16_t* out, bool live,
 // Whole archive
 
 void RebuildArchive() {
-    g_changeStatus |= kArchiveBusy;
-    g_changeStatus &= static_cast<uint8_t>(~kArchiveChangeRequest);
+    SetStatus(g_changeStatus, kChangeArchiveRunning);
+    ClearStatus(g_changeStatus, kChangeArchiveSettings);
     g_annunciator.Clear(CAnnunciator::kArchiveFault);
     const unsigned inUse = GetArchiveChannelsInUse();
-    g_graphics.BeginProgress(static_cast<int>(inUse));
+    BeginDisplayProgress(static_cast<int>(inUse));
 
     uint32_t counter = 0;
     const uint32_t dataPages = g_archiveGeometry.dataPageCount;
     for (unsigned j = 0; j < inUse; ++j) {
-        g_graphics.StepProgress();
+        StepDisplayProgress();
         CArchiveChannel& channel = g_archiveChannels[j];
         channel.Init(j);
         if (counter < dataPages) channel.Format(counter, IsArchiveRestructureBitSet(j), true);
@@ -641,8 +639,8 @@ void RebuildArchive() {
     DisableChannelsFrom(inUse);
 
     std::memset(g_archiveRestructureMask, 0, sizeof g_archiveRestructureMask);
-    g_changeStatus &= static_cast<uint8_t>(~(kArchiveRebuildRequest | kArchiveBusy));
-    g_displayManager.RequestFullRedraw();
+    ClearStatus(g_changeStatus, kChangeArchiveFormat | kChangeArchiveRunning);
+    RequestDisplayRedraw();
 }
 
 void InitArchive(bool forceRescan) {
@@ -654,35 +652,35 @@ void InitArchive(bool forceRescan) {
         return;
     }
     FlagDamagedRings();
-    if (g_changeStatus & kArchiveRebuildRequest) {
+    if (IsStatusSet(g_changeStatus, kChangeArchiveFormat)) {
         RebuildArchive();
         return;
     }
-    if (!forceRescan && !(g_changeStatus & kArchiveChangeRequest)) return;
+    if (!forceRescan && !IsStatusSet(g_changeStatus, kChangeArchiveSettings)) return;
 
     const unsigned inUse = GetArchiveChannelsInUse();
     uint32_t counter = 0;
     for (unsigned c = 0; c < inUse && counter < g_archiveGeometry.dataPageCount; ++c) {
         g_archiveChannels[c].Format(counter, false, false);
     }
-    g_changeStatus &= static_cast<uint8_t>(~kArchiveChangeRequest);
-    g_changeStatus |= kArchiveBusy;
+    ClearStatus(g_changeStatus, kChangeArchiveSettings);
+    SetStatus(g_changeStatus, kChangeArchiveRunning);
     std::memset(g_archiveRestructureMask, 0, sizeof g_archiveRestructureMask);
     for (unsigned c = 0; c < kArchiveMaxChannels; ++c) g_archiveChannels[c].Init(c);
     for (unsigned c = 0; c < inUse; ++c) {
         if (g_archiveConfigs[c].IsEnabled()) g_archiveChannels[c].Start();
     }
     DisableChannelsFrom(inUse);
-    g_changeStatus &= static_cast<uint8_t>(~kArchiveBusy);
+    ClearStatus(g_changeStatus, kChangeArchiveRunning);
 }
 
 void MarkArchiveForFormat() {
     std::memset(g_archiveRestructureMask, 0xFF, sizeof g_archiveRestructureMask);
-    g_changeStatus |= kArchiveRebuildRequest;
+    SetStatus(g_changeStatus, kChangeArchiveFormat);
 }
 
 void SampleArchives() {
-    if (!IsClockValid() || !g_now.IsValid() || (g_changeStatus & kArchiveBusy) || !IsStorePresent()) return;
+    if (!IsClockValid() || !g_now.IsValid() || IsStatusSet(g_changeStatus, kChangeArchiveRunning) || !IsStorePresent()) return;
     const uint32_t s = g_now.GetHalfSecondOfHour();
     const unsigned inUse = GetArchiveChannelsInUse();
     for (unsigned c = 0; c < inUse; ++c) {

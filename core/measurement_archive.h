@@ -56,11 +56,6 @@ inline constexpr uint16_t kArchiveFirstDataPage = 680;     // flash page of data
 inline constexpr unsigned kArchiveMaxRecordsPerPage = 176;
 inline constexpr uint32_t kArchiveNoSlot = 0xFFFF;
 
-// g_changeStatus bits of the archive.
-inline constexpr uint8_t kArchiveRebuildRequest = 0x01;  // the format changed
-inline constexpr uint8_t kArchiveChangeRequest = 0x02;   // the settings changed
-inline constexpr uint8_t kArchiveBusy = 0x08;            // set-up running: no sampling
-
 // The capacity mode in force, 0-2 (a larger code in the record counts as 2),
 // and what it gives.
 unsigned GetArchiveLayoutIndex();

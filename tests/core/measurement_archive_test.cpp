@@ -13,6 +13,7 @@
 #include "core/outputs.h"
 #include "core/spi_flash.h"
 #include "core/startup.h"
+#include "core/status_bytes.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/demo_device.h"
 #include "tests/support/flash_store.h"
@@ -432,11 +433,11 @@ TEST_F(ArchiveTest, ARebuildFormatsOnlyTheFlaggedChannels) {
     // A depth change of channel 4 flags it and every later channel.
     g_archiveConfigs[4].periodDepth = static_cast<uint8_t>(kSecond | 2 << 4);
     for (unsigned c = 4; c < kArchiveMaxChannels; ++c) SetArchiveRestructureBit(c);
-    g_changeStatus |= kArchiveRebuildRequest | kArchiveChangeRequest;
+    g_changeStatus |= kChangeArchiveFormat | kChangeArchiveSettings;
     JumpTo(10, 1, 0, 0);
     InitArchive(false);
 
-    EXPECT_EQ(g_changeStatus & (kArchiveRebuildRequest | kArchiveChangeRequest | kArchiveBusy), 0);
+    EXPECT_EQ(g_changeStatus & (kChangeArchiveFormat | kChangeArchiveSettings | kChangeArchiveRunning), 0);
     for (unsigned c = 0; c < 4; ++c) {
         EXPECT_EQ(Position(c), 0x0001) << c;  // restarted on a new page
         EXPECT_EQ(std::memcmp(Record(c, 0, 0), before[c], 6), 0) << c;
@@ -480,7 +481,7 @@ TEST_F(ArchiveTest, ANextRecordWithoutADataPageStopsTheChannelForARebuild) {
     EXPECT_FALSE(g_archiveConfigs[0].IsEnabled());
     EXPECT_FALSE(g_archiveChannels[0].IsEnabled());
     EXPECT_TRUE(IsArchiveRestructureBitSet(0));
-    EXPECT_EQ(g_changeStatus & kArchiveRebuildRequest, kArchiveRebuildRequest);
+    EXPECT_EQ(g_changeStatus & kChangeArchiveFormat, kChangeArchiveFormat);
     EXPECT_NE(g_annunciator.GetActive() & CAnnunciator::kArchiveFault, 0u);
     EventRecord e{};
     ASSERT_TRUE(GetEventRecord(0, e));
@@ -495,12 +496,12 @@ TEST_F(ArchiveTest, AStoredRingOutsideTheAreaIsLaidOutAnew) {
     for (unsigned c = 0; c < 3; ++c) Channel(c, 0, kSecond, kOneDay);
     FlashStoreGuard::FormatArchive();
     g_archiveConfigs[1].SetDirectoryPosition(0x7005);  // page 7 of a ring of 2
-    g_changeStatus |= kArchiveChangeRequest;
+    g_changeStatus |= kChangeArchiveSettings;
     InitArchive(false);
     EXPECT_EQ(Position(0), 0x0001);
     EXPECT_EQ(Position(1), 0x0000);
     EXPECT_EQ(Position(2), 0x0000);
-    EXPECT_EQ(g_changeStatus & kArchiveRebuildRequest, 0);
+    EXPECT_EQ(g_changeStatus & kChangeArchiveFormat, 0);
 
     g_archiveConfigs[2].SetRecordsPerPage(250);
     InitArchive(true);
