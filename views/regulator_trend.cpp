@@ -164,14 +164,12 @@ const char* const kApplyLabel[kSoftKeyRows] = {nullptr, kApplyRow1.c_str(), kApp
 const char* const kCancelLabel[kSoftKeyRows] = {nullptr, kCancelRow1.c_str(), kCancelRow2.c_str(), nullptr, nullptr, nullptr};
 
 // Bar marks: the output's glyphs and the setpoints'.
-constexpr uint8_t kOutputMarkBottom = 199;
-constexpr uint8_t kOutputMarkTop = 200;
-constexpr uint8_t kOutputMark = 194;
-constexpr uint8_t kSetpointMarkBottom = 237;
-constexpr uint8_t kSetpointMarkTop = 238;
-constexpr uint8_t kSetpointMark = 196;
-constexpr uint8_t kValveLowerEnd = 239;
-constexpr uint8_t kValveUpperEnd = 240;
+constexpr uint8_t kOutputMarkBottom = kCodeHighLimitMark;
+constexpr uint8_t kOutputMarkTop = kCodeLowLimitMark;
+constexpr uint8_t kOutputMark = kCodeDirectionLeft;
+constexpr uint8_t kSetpointMarkBottom = kCodeSetpointBelowScale;
+constexpr uint8_t kSetpointMarkTop = kCodeSetpointAboveScale;
+constexpr uint8_t kSetpointMark = kCodeSetpointMark;
 
 bool Finite(float v) { return std::isfinite(v); }
 
@@ -895,8 +893,8 @@ void CRegTrendMode::DrawBarPanel(int x, int firstPen) {
     }
     if (owner->IsStepController()) {
         g_graphics.SetColours(kInk, kPanelGrey);
-        if (owner->IsValveAtLowerEnd()) g_graphics.PutCharAt(kValveLowerEnd, x + 29, bottom - 8, kFontSmall, true);
-        if (owner->IsValveAtUpperEnd()) g_graphics.PutCharAt(kValveUpperEnd, x + 29, top, kFontSmall, true);
+        if (owner->IsValveAtLowerEnd()) g_graphics.PutCharAt(kCodeValveLowerEnd, x + 29, bottom - 8, kFontSmall, true);
+        if (owner->IsValveAtUpperEnd()) g_graphics.PutCharAt(kCodeValveUpperEnd, x + 29, top, kFontSmall, true);
         float position = 0.0f;
         if (owner->GetMode() == kLoopManual && owner->ReadValvePosition(position) == 2) {
             const int at = static_cast<int>(Fraction(owner->GetManualTarget(), 0.0f, 100.0f) * (height - 1));
