@@ -346,6 +346,27 @@ TEST_F(TrendScreenTest, SplitScreenShowsFourPens) {
     EXPECT_EQ(Trend().GetPlotBottom(), 9 + 222);
 }
 
+// The first label row of keys 9-12 by sub-mode; the group keys have none
+// with a single group.
+TEST_F(TrendScreenTest, SoftKeyLabelsBySubMode) {
+    MakeArchiveChannel(1, 0, 0);
+    MakeGroup(0, false, {1});
+    Open(0);
+    const auto row = [](int key) -> std::string {
+        SoftKeyLabel label = Trend().GetSoftKeyLabel(key - 6);
+        return label == nullptr ? "-" : DisplayToUtf8(reinterpret_cast<const uint8_t*>(label[1]), std::strlen(label[1]));
+    };
+    EXPECT_EQ(row(9) + row(10) + row(11) + row(12), Shown("Друг") + "--" + Shown("Меню"));
+    MakeGroup(1, false, {1});
+    EXPECT_EQ(row(10) + row(11), Shown("ПредСлед"));
+    Press(kKeySoft4);
+    EXPECT_EQ(row(9) + row(10) + row(11) + row(12), Shown("Ар-Мас-Шаг") + "-");
+    Press(kKeySoft1);
+    EXPECT_EQ(row(9) + row(10) + row(11) + row(12), Shown("Гру-<<>>Меню"));
+    Press(kKeySoft1);
+    EXPECT_EQ(row(9) + row(12), Shown("Кур-Быст"));
+}
+
 TEST_F(TrendScreenTest, GroupKeysStepThroughTheGroupsInUse) {
     MakeArchiveChannel(1, 0, 0);
     MakeGroup(0, false, {1});
@@ -397,6 +418,16 @@ TEST_F(TrendOverArchiveTest, CurveAndValuesOfARecordedChannel) {
     for (int back : {3, 30, 55}) EXPECT_EQ(screen::PixelAt(t.GetPlotRight() - back, row), ink) << back;
     EXPECT_NE(screen::PixelAt(t.GetPlotRight() - 120, row), ink);
     EXPECT_EQ(screen::ReadText(t.GetPlotRight() + 2, row - 3, 2, 0), "01");
+
+    // One pen alone, with the lines of its enabled limits (H 80 and HH 90).
+    Press(kKeyEnter);
+    ASSERT_TRUE(t.IsSinglePen());
+    DrawNow();
+    EXPECT_EQ(screen::PixelAt(200, t.SampleRow(static_cast<int>(0.8f * 4095))), PaletteColour(29));
+    EXPECT_EQ(screen::PixelAt(200, t.SampleRow(static_cast<int>(0.9f * 4095))), PaletteColour(28));
+    Press(kKeyEnter);
+    DrawNow();
+    EXPECT_NE(screen::PixelAt(200, t.SampleRow(static_cast<int>(0.8f * 4095))), PaletteColour(29));
 
     // The history view reads the sample at the cursor back into units.
     PressAll({kKeySoft4, kKeySoft1});
