@@ -1071,15 +1071,14 @@ void CRegTrendMode::DrawSidePanel(int from) {
         g_graphics.PutStringAt(kNoLoopText.c_str(), 60, GetTop() + 40, kFontMedium);
         return;
     }
-    // The screen follows the loop's test, whoever started or ended it.
-    if (l->IsAutotuning() && subMode_ != kAutotuneRun) {
+    // The screen follows the loop's test, whoever started or ended it: the
+    // next pass draws it anew in the other sub-mode.
+    const bool autotuning = l->IsAutotuning();
+    if (autotuning != (subMode_ == kAutotuneRun)) {
         selectedItem_ = 0;
-        EnterSubMode(kAutotuneRun);
-        return;
-    }
-    if (!l->IsAutotuning() && subMode_ == kAutotuneRun) {
-        EnterSubMode(kOperation);
-        return;
+        subMode_ = autotuning ? kAutotuneRun : kOperation;
+        plotRight_ = GetPlotWidth() + 29;
+        g_displayManager.RequestFullRedraw();
     }
     if (!IsHalf()) DrawKeyHelp();
     g_graphics.SetColours(kInk, kPanelGrey);

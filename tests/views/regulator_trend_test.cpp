@@ -254,6 +254,22 @@ TEST_F(RegulatorTrendTest, AutotuneSetupLimitsAndStart) {
     EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kOperation);
 }
 
+TEST_F(RegulatorTrendTest, TheScreenFollowsATestStartedOrLeftElsewhere) {
+    Open(kFlowLoop);
+    CBaseControl& loop = *GetLoop(kFlowLoop);
+    ASSERT_TRUE(loop.StartAutotune(5.0f, 6000));
+    g_displayManager.RedrawMode(true, true);
+    EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kAutotuneRun);
+    EXPECT_EQ(Reg().GetPlotWidth(), 442);
+    loop.ExitAutotune();
+    g_displayManager.RedrawMode(true, true);
+    EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kOperation);
+    // Entered while a test runs, it opens on the test.
+    ASSERT_TRUE(loop.StartAutotune(5.0f, 6000));
+    Open(kFlowLoop);
+    EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kAutotuneRun);
+}
+
 // A first-order plant with a dead time on loop 0's channel, stepped with
 // the scan passes.
 class AutotuneOnScreenTest : public RegulatorTrendTest {
