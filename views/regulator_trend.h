@@ -84,6 +84,7 @@ public:
     int GetItemY(int item) const;
 
 protected:
+    int GetPenSource(int i) const override { return GetFasterListEntry(i); }
     int GetValuePenCount() const override;
     int GetLegendRowShift(int j) const override;
 

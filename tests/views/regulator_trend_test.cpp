@@ -92,6 +92,15 @@ TEST_F(RegulatorTrendTest, CascadeLoopShowsBothLoopsPens) {
     EXPECT_EQ(Reg().GetLoopNumber(), kFlowLoop);
     EXPECT_EQ(Reg().GetPenCount(), 3);
     EXPECT_EQ(Reg().GetPlotWidth(), 451);
+    // Every loop's pens are its own: loop 6, the step controller, on "Темп 203".
+    PressAll({kKeyLeft});
+    ASSERT_EQ(Reg().GetLoopNumber(), 6);
+    const int kinds[3] = {kRegProcessValue, kRegSetpoint, kRegOutput};
+    for (int pen = 0; pen < 3; ++pen) {
+        EXPECT_EQ(Reg().GetItem(pen)->GetLoopNumber(), 6) << pen;
+        EXPECT_EQ(Reg().GetItem(pen)->GetKind(), kinds[pen]) << pen;
+    }
+    EXPECT_EQ(Read(566, Reg().GetLegendRowY(0) + 1, 9, 1), Shown("Темп 203 "));
 }
 
 TEST_F(RegulatorTrendTest, OperatorSwitchesToAutomaticAndStepsTheSetpoint) {
