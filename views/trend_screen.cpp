@@ -578,9 +578,11 @@ void CTrendMode::DrawSidePanel(int from) {
     int shownDrawn = 0;
     for (int j = from > 0 ? from - 1 : 0; j < count; ++j) {
         const int y = GetLegendRowY(j);
+        // Rows that would run past the mode's area are left out.
+        if (y + rowHeight - 2 > AreaBottom()) break;
         g_graphics.DrawHLine(kLegendLeft, kLegendRight, y - 1, kPanelGrey, true);
         const CDispTrend* pen = GetItem(j);
-        if (pen->IsShown()) {
+        if (pen != nullptr && pen->IsShown()) {
             const unsigned colour = pen->GetColour();
             g_graphics.FillRect(kLegendLeft, y, kLegendRight, y + rowHeight - 2, colour, true);
             g_graphics.SetColours(pen->GetTextColour(), colour);
@@ -659,6 +661,7 @@ void CTrendMode::DrawValues(bool) {
     for (int j = 0; j < count; ++j) {
         const CDispTrend* pen = GetItem(j);
         if (pen == nullptr || !pen->IsShown()) continue;
+        if (GetLegendRowY(j) + GetLegendRowHeight() - 2 > AreaBottom()) break;
         DrawPenValue(j, GetLegendRowY(j) + 17);
     }
 }

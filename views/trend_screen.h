@@ -151,6 +151,8 @@ protected:
     // trend's panels).
     virtual int GetLegendRowShift(int j) const;
     bool IsLowerHalfMode() const { return IsHalf() && !IsUpper(); }
+    // Last row of the mode's area.
+    int AreaBottom() const { return GetTop() + (IsHalf() ? 235 : 470); }
     TrendViewState& ViewState() const;
     void StepGroup(int step, bool keepList);
     void PageHistory(bool back, int key);
