@@ -9,6 +9,7 @@
 #include "core/config_image.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
+#include "display/display_manager.h"
 #include "display/display_thread_step.h"
 #include "display/graphics.h"
 #include "host/model/emulator_settings.h"
@@ -59,14 +60,16 @@ void HostFrameCopyNothingChanged(benchmark::State& state) {
 BENCHMARK(HostFrameCopyNothingChanged)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Scan passes and display steps one after the other on the test clock, the
-// display drawing every fifth step as its thread does. The counter
-// "x_real_time" is emulated seconds per second of work.
+// display drawing every fifth step as its thread does, on the start screen
+// (range(0) 0) or the first grid screen (1). The counter "x_real_time" is
+// emulated seconds per second of work.
 void EmulatedTimeFlatOut(benchmark::State& state) {
     platform::TestClock clock({2026, 5, 4, 8, 0, 0, 0});
     platform::SetClock(&clock);
     LoadConfigImage(kDemoImage, kDemoImageSize);
     g_graphics.InitDisplay();
     StartDevice();
+    if (state.range(0) != 0) g_displayManager.ShowAnalog(0, 0);
     g_emulatorSettings.load_builtin();
     g_emulatorSettings.clear_no_value_flags();
     const HostCallHook host_steps([](const char* step) {
@@ -83,6 +86,6 @@ void EmulatedTimeFlatOut(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 0.1, benchmark::Counter::kIsRate);
     platform::SetClock(nullptr);
 }
-BENCHMARK(EmulatedTimeFlatOut)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(EmulatedTimeFlatOut)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -23,6 +23,8 @@ public:
         LoadConfigImage(kDemoImage, kDemoImageSize);
         g_graphics.InitDisplay();
         StartDevice();
+        // The start shows the first trend group: the first grid screen.
+        g_displayManager.ShowAnalog(0, 0);
         for (int c = 0; c < kAnalogChannels; ++c) StoreSimulatedValue(CChannelRef::FromFlatIndex(c), 10.0f + c);
         g_displayManager.DrawScreen(true);
     }
