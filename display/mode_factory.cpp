@@ -8,7 +8,9 @@
 #include "core/config_records.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "display/settings_modes.h"
 #include "views/grid_screen.h"
+#include "views/limit_table_screen.h"
 
 namespace {
 
@@ -147,7 +149,10 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CLimitMode, CProgInpMode, CProgEvalMode,
+                                  CProgOutMode, CProgAnalogOutMode, CProgExtChanMode, CProgTimerMode, CProgTrendMode,
+                                  CProgControlMode, CProgCycleMode, CProgNetMode, CProgNetParsMode, CProgCommonMode,
+                                  CProgInterTrendMode, CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode>;
 
 }  // namespace
 
@@ -191,7 +196,27 @@ CModeStorage g_splitStorages[2];
 
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
-    if (id == kModeGrid) return storage.Build<CAnalogMode>();
+    switch (id) {
+    case kModeGrid: return storage.Build<CAnalogMode>();
+    case kModeLimits: return storage.Build<CLimitMode>();
+    case kModeInputSettings: return storage.Build<CProgInpMode>();
+    case kModeEvalSettings: return storage.Build<CProgEvalMode>();
+    case kModeOutputSettings: return storage.Build<CProgOutMode>();
+    case kModeAnalogOutSettings: return storage.Build<CProgAnalogOutMode>();
+    case kModeExtChanSettings: return storage.Build<CProgExtChanMode>();
+    case kModeTimerSettings: return storage.Build<CProgTimerMode>();
+    case kModeArchiveSettings: return storage.Build<CProgTrendMode>();
+    case kModeLoopSettings: return storage.Build<CProgControlMode>();
+    case kModeCycleSettings: return storage.Build<CProgCycleMode>();
+    case kModeNetSettings: return storage.Build<CProgNetMode>();
+    case kModeNetParsSettings: return storage.Build<CProgNetParsMode>();
+    case kModeCommonSettings: return storage.Build<CProgCommonMode>();
+    case kModeTrendGroupSettings: return storage.Build<CProgInterTrendMode>();
+    case kModeBarGroupSettings: return storage.Build<CProgInterBarMode>();
+    case kModeGridSettings: return storage.Build<CProgInterAnalogMode>();
+    case kModeCheck: return storage.Build<CProgCheckMode>();
+    default: break;
+    }
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }
