@@ -83,6 +83,9 @@ int CDialogItem::GetKeyCaption(int) const { return kCaptionNone; }
 void CDialogItem::DrawCursor(bool) {}
 
 bool CDialogItem::Activate(const DialogItemDesc* row, void* record) {
+    // An edit left open when its screen went (a mode switch) left its table
+    // behind; the new edit draws its own.
+    if (CEdit* edit = AsEdit()) edit->DropTable();
     Attach(row, record);
     const bool editor = IsEditor();
     Draw(row, true, false, true, record);

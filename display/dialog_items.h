@@ -122,6 +122,8 @@ public:
     int GetTableRow() const { return tableRow_; }
     bool IsTableShown() const { return tableShown_ != 0; }
     int GetTableTop() const { return tableTop_; }
+    // Forgets a table without restoring what it covered.
+    void DropTable() { tableShown_ = 0; }
 
 protected:
     // Binds the row with up to limit cells, cursor and table at their start.

@@ -344,14 +344,16 @@ constexpr RowDraft Roller(unsigned offset, uint8_t mask, int max, RollerDisplayF
     d.target.value.roller = show;
     return d;
 }
-constexpr RowDraft Menu(unsigned offset, uint8_t mask, const MenuOptions& options, int visibleRows = 8) {
+// visibleRows: the drop-down's rows at most (also what decides whether it
+// opens above the row); 0: one row an option, up to 8.
+constexpr RowDraft Menu(unsigned offset, uint8_t mask, const MenuOptions& options, int visibleRows = 0) {
     int longest = 0;
     for (int i = 0; i < options.count; ++i) {
         const int n = row_detail::TextLength(options.texts[i]);
         if (n > longest) longest = n;
     }
     RowDraft d = row_detail::Make(kRowMenu, offset, mask, static_cast<uint8_t>(options.count + 1), 8 * (longest + 1));
-    d.row.height = static_cast<uint16_t>(visibleRows < options.count ? visibleRows : options.count);
+    d.row.height = static_cast<uint16_t>(visibleRows > 0 ? visibleRows : (options.count < 8 ? options.count : 8));
     d.target.kind = RowTargetKind::kMenu;
     d.target.value.menu = &options;
     return d;
