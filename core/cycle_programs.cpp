@@ -1,8 +1,13 @@
 #include "core/cycle_programs.h"
 
 #include "core/config_records.h"
+#include "core/state_reset.h"
 
 CCycleControl g_cycleControl;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_cycleControl); });
+}  // namespace
 
 bool ProgramTime::TickTenth() {
     if (++tenths < 10) return false;

@@ -142,6 +142,13 @@ public:
     void SetExcludedFromOutputs(bool on) { m_outputExcluded = on ? 1 : 0; }
 
 protected:
+    // What every kind of channel does alike when its first fault begins
+    // (journal unless the record says no journal, acknowledgement undone,
+    // the annunciator's channel fault, the time) and when its last one ends
+    // (journal, no longer active, the time).
+    void BeginFault(CChannelRef ref);
+    void EndFault(CChannelRef ref);
+
     FlagWord m_status;
     uint32_t m_changeTick = 0;
     CDateTime m_changeTime;
@@ -368,6 +375,8 @@ public:
 
     bool Start(CChannelRef ref);
     void Stop(CChannelRef ref);
+    // The current point is reached: the next one begins (profile n).
+    void NextPoint(unsigned n);
     void SetPaused(bool paused) { m_paused = paused ? 1 : 0; }
     bool IsRunning() const { return m_running != 0; }
     bool IsPaused() const { return m_paused != 0; }
@@ -391,6 +400,10 @@ public:
     bool IsAnalog(CChannelRef) const override { return false; }
     void Init(bool changed, CChannelRef ref) override;
     void Compute(CChannelRef) override {}
+
+    // The TBL formula function: table evaluator index at x; false when
+    // the lookup fails.
+    static bool Lookup(unsigned index, float x, double& out);
 };
 
 // Formula.

@@ -4,18 +4,17 @@
 #include <cmath>
 
 #include "core/control_loops.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
 #include "core/loop_detail.h"
 #include "core/pulse_outputs.h"
-#include "display/display_manager.h"
 
 using namespace loop_detail;
 
 namespace {
 
-constexpr uint32_t kJournalLoopMode = 13;
-constexpr uint32_t kJournalPvFailed = 13;
 
 float ClampTo(float v, float low, float high) {
     if (v < low) return low;
@@ -35,13 +34,10 @@ float CBaseControl::GetSetpointSetting() const {
     return m_localSetpoint;
 }
 
-float CBaseControl::GetEffectiveSetpoint() {
-    if (IsExternal()) return m_localSetpoint;
-    if (IsRemoteSetpointAux()) return GetLoop(m_number - 1)->GetSetpointSetting();
-
+float CBaseControl::ResolveSetpoint(bool& remote) const {
+    remote = false;
     const LoopConfig& c = *GetConfig();
     float sp = m_localSetpoint;
-    bool remote = false;
     if (m_mode == kLoopRemote) {
         float v;
         if (HasInputSetpointSource()) {
@@ -63,11 +59,33 @@ float CBaseControl::GetEffectiveSetpoint() {
         }
     }
     // A source without a usable number leaves the local setpoint standing.
-    if (remote && Finite(sp)) m_localSetpoint = sp;
-    else sp = m_localSetpoint;
+    if (!remote || !Finite(sp)) {
+        remote = false;
+        sp = m_localSetpoint;
+    }
+    return sp;
+}
 
+float CBaseControl::ClampSetpoint(float sp) const {
+    const LoopConfig& c = *GetConfig();
     if (c.HasOwnSetpointLimits()) return ClampTo(sp, c.GetSetpointLow(), c.GetSetpointHigh());
     return ClampTo(sp, GetPvLow(), GetPvHigh());
+}
+
+float CBaseControl::GetEffectiveSetpoint() {
+    if (IsExternal()) return m_localSetpoint;
+    if (IsRemoteSetpointAux()) return GetLoop(m_number - 1)->GetSetpointSetting();
+    bool remote = false;
+    const float sp = ResolveSetpoint(remote);
+    if (remote) m_localSetpoint = sp;
+    return ClampSetpoint(sp);
+}
+
+float CBaseControl::PeekEffectiveSetpoint() const {
+    if (IsExternal()) return m_localSetpoint;
+    if (IsRemoteSetpointAux()) return GetLoop(m_number - 1)->GetSetpointSetting();
+    bool remote = false;
+    return ClampSetpoint(ResolveSetpoint(remote));
 }
 
 void CBaseControl::SetLocalSetpoint(float x) {
@@ -194,10 +212,10 @@ float CMainControl::GetEditIncrement(int direction) const {
 // Journal, profiles, ratio
 
 void CBaseControl::LogMode(int k) const {
-    CEventJournal::LogEvent(kJournalLoopMode, static_cast<uint32_t>(m_pendingReason * 4 + k), m_number);
+    CEventJournal::LogEvent(kEventLoopMode, static_cast<uint32_t>(m_pendingReason * 4 + k), m_number);
 }
 
-void CBaseControl::LogPvFailure() const { CEventJournal::LogEvent(kJournalLoopMode, kJournalPvFailed, m_number); }
+void CBaseControl::LogPvFailure() const { CEventJournal::LogEvent(kEventLoopMode, kLoopEventPvFailed, m_number); }
 
 bool CBaseControl::TryStartProfileSource() {
     const CChannelRef ref = FlatChannel(GetConfig()->GetRemoteSource());
@@ -322,7 +340,7 @@ void CBaseControl::SwitchToManual(bool record) {
     } else if (m_tune.active && !m_tune.finished) {
         EndAutotune(kAutotuneEndedNoResult);
     }
-    g_displayManager.NotifyLoopViewChanged();
+    NotifyLoopView();
 }
 
 void CBaseControl::FallBackFromRemote(bool journalPvFailure) {
@@ -386,7 +404,7 @@ void CBaseControl::SetMode(int32_t mode, int32_t reason) {
             }
             if (changed) {
                 MarkParametersChanged(kChangeMode);
-                g_displayManager.NotifyLoopViewChanged();
+                NotifyLoopView();
             }
         }
         m_pendingReason = 0;
@@ -442,7 +460,7 @@ void CBaseControl::SetMode(int32_t mode, int32_t reason) {
     default:
         break;
     }
-    if (m_mode != before) g_displayManager.NotifyLoopViewChanged();
+    if (m_mode != before) NotifyLoopView();
     m_pendingReason = 0;
 }
 
@@ -456,7 +474,7 @@ void CMainControl::SetMode(int32_t mode, int32_t reason) {
             aux->SetMode(kLoopAutomatic, reason);
             LogMode(2);
             MarkParametersChanged(kChangeMode);
-            g_displayManager.NotifyLoopViewChanged();
+            NotifyLoopView();
             m_pendingReason = 0;
             return;
         }

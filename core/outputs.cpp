@@ -9,21 +9,13 @@
 #include "core/channel_ref.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
+#include "core/object_slot.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
+#include "core/state_reset.h"
 
 namespace {
-
-// Raw storage for one object of any output class.
-template <class... T>
-struct ObjectSlot {
-    static constexpr std::size_t kSize = std::max({sizeof(T)...});
-    static constexpr std::size_t kAlign = std::max({alignof(T)...});
-    alignas(kAlign) unsigned char bytes[kSize];
-
-    template <class U>
-    static constexpr bool Holds = (std::is_same_v<U, T> || ...);
-};
 
 using OutputSlot = ObjectSlot<CSigOutput, CDscOutput, CBlockOutput, CEnableOutput, CPWMOutput>;
 
@@ -33,19 +25,19 @@ COutput* g_outputs[kOutputCount];
 
 template <class T>
 COutput* Construct(unsigned n) {
-    static_assert(OutputSlot::Holds<T>, "slot not sized for this class");
-    if (g_outputs[n]) g_outputs[n]->~COutput();
-    g_outputs[n] = ::new (static_cast<void*>(g_outputSlots[n].bytes)) T();
-    return g_outputs[n];
+    return BuildInSlot<T>(g_outputSlots[n], g_outputs[n]);
+}
+
+void BuildDefaultOutputs() {
+    for (unsigned n = 0; n < kOutputCount; ++n) Construct<CSigOutput>(n);
 }
 
 // Built once before main; every slot holds an object from then on.
 struct OutputTableBuilder {
-    OutputTableBuilder() {
-        for (unsigned n = 0; n < kOutputCount; ++n) Construct<CSigOutput>(n);
-    }
+    OutputTableBuilder() { BuildDefaultOutputs(); }
 };
 const OutputTableBuilder g_outputTableBuilder;
+const StateReset kStateReset(BuildDefaultOutputs);
 
 enum class OutputClass { Signal, Discrete, Block, Enable, Pwm };
 
@@ -115,7 +107,7 @@ void COutput::Init(unsigned index, bool changed) {
     if (!IsOutputJournalled(config)) return;
     int age = 0;
     EventRecord record{};
-    if (CEventJournal::FindEvent(3, 15, index, age) && GetEventRecord(age, record) && record.time.IsSet())
+    if (CEventJournal::FindEvent(kEventOutputOn, kEventSearchedWith, index, age) && GetEventRecord(age, record) && record.time.IsSet())
         m_switchTime.Unpack(record.time, true);
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/flags.h"
-#include "core/startup.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "display/settings_categories.h"
@@ -19,6 +20,18 @@ CMemoChan g_memoChanItem;
 CMemoRoller g_memoRollerItem;
 
 namespace {
+
+const StateReset kStateReset([] {
+    Renew(g_staticItem);
+    Renew(g_boxItem);
+    Renew(g_checkBoxItem);
+    Renew(g_buttonItem);
+    Renew(g_menuItem);
+    Renew(g_rollerItem);
+    Renew(g_channalItem);
+    Renew(g_memoChanItem);
+    Renew(g_memoRollerItem);
+});
 
 constexpr auto kCaptionLeft1 = "Курс"_dt;
 constexpr auto kCaptionLeft2 = "<-"_dt;
@@ -146,7 +159,7 @@ void CCheckBox::Press() {
         uint8_t* p = static_cast<uint8_t*>(record_) + row_->valueOffset;
         *p = static_cast<uint8_t>(*p ^ row_->mask);
     }
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     accepted_ = 1;
 }
 
@@ -271,7 +284,7 @@ void CRoller::DrawValue(const DialogItemDesc* row, void* record) {
 }
 
 void CRoller::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row == nullptr || record == nullptr || row->mask == 0) return;
     uint8_t* p = static_cast<uint8_t*>(record) + row->valueOffset;
     const uint32_t shifted = static_cast<uint32_t>(value_) << MaskShift(row->mask);
@@ -326,7 +339,7 @@ void CChannal::DrawValue(const DialogItemDesc* row, void* record) {
 }
 
 void CChannal::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row == nullptr || record == nullptr) return;
     uint8_t* p = static_cast<uint8_t*>(record) + row->valueOffset;
     p[0] = static_cast<uint8_t>(value_ & 0xFF);

@@ -6,12 +6,13 @@
 
 #include "core/config_records.h"
 #include "core/flags.h"
+#include "core/state_reset.h"
 #include "core/input_objects.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/dialog_items.h"
 #include "display/graphics.h"
-#include "display/parse_decimal.h"
+#include "core/parse_decimal.h"
 #include "display/settings_categories.h"
 
 CEdit g_editItem;
@@ -21,6 +22,14 @@ CInteger g_integerItem;
 CFormula g_formulaItem;
 
 namespace {
+
+const StateReset kStateReset([] {
+    Renew(g_editItem);
+    Renew(g_floatItem);
+    Renew(g_hexIntItem);
+    Renew(g_integerItem);
+    Renew(g_formulaItem);
+});
 
 // Cells of the real-number, hexadecimal and decimal sets; cell 0 is never used.
 constexpr char kFloatCharset[] = "z0123456789. -";
@@ -110,7 +119,7 @@ void CEdit::Attach(const DialogItemDesc* row, void* record) {
 }
 
 void CEdit::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row == nullptr || record == nullptr) return;
     std::memcpy(static_cast<uint8_t*>(record) + row->valueOffset, buffer_, static_cast<size_t>(count_));
 }
@@ -353,7 +362,7 @@ void CFloat::EnterSelected() {
 }
 
 void CFloat::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row == nullptr) return;
     char text[kMaxCells + 1] = {};
     for (int i = 0; i < count_ && i < kMaxCells; ++i) text[i] = static_cast<char>(CellChar(buffer_[i]));
@@ -393,7 +402,7 @@ void CHexInt::Attach(const DialogItemDesc* row, void* record) {
 }
 
 void CHexInt::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row != nullptr) StoreU16(record, row->valueOffset, static_cast<uint16_t>(ParseDigits(16)));
 }
 
@@ -405,7 +414,7 @@ void CInteger::Attach(const DialogItemDesc* row, void* record) {
 }
 
 void CInteger::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row != nullptr) StoreU16(record, row->valueOffset, static_cast<uint16_t>(ParseDigits(10)));
 }
 
@@ -441,7 +450,7 @@ void CFormula::Attach(const DialogItemDesc* row, void* record) {
 }
 
 void CFormula::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row == nullptr || record == nullptr) return;
     uint8_t* field = static_cast<uint8_t*>(record) + row->valueOffset;
     const int n = std::min<int>(tokenCount_, count_);

@@ -5,7 +5,7 @@
 #include "core/config_records.h"
 #include "core/general_settings.h"
 #include "core/input_channels.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/channel_settings_rows.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
@@ -619,9 +619,9 @@ void CInpEmptyScreen::OnMenuResult(int choice) {
 
 bool CInpEmptyScreen::CanSelectByAccess(const char* restrictedRows) {
     if (currentRow_ < GetItemCount()) {
-        if ((g_configStatus & 0x01) && restrictedRows != nullptr && row_detail::Listed(restrictedRows, currentRow_))
+        if (IsStatusSet(g_configStatus, kConfigAccessLevel2) && restrictedRows != nullptr && row_detail::Listed(restrictedRows, currentRow_))
             return true;
-        if ((g_configStatus & 0x02) && IsCorrectionRow(GetItem(currentRow_))) return true;
+        if (IsStatusSet(g_configStatus, kConfigAccessLevel3) && IsCorrectionRow(GetItem(currentRow_))) return true;
     }
     return CProgScreen::CanSelectCurrent();
 }
@@ -657,7 +657,7 @@ bool CInpDgScreen::CanSelectCurrent() { return CanSelectByAccess("61-62, 64-65, 
 const DialogItemDesc* CInpIScreen::GetItem(int row) { return kPulseRows.Row(row); }
 bool CInpIScreen::CanSelectCurrent() {
     // The pulse inputs have no corrections for the calibration level.
-    if ((g_configStatus & 0x02) != 0) return false;
+    if (IsStatusSet(g_configStatus, kConfigAccessLevel3)) return false;
     return CanSelectByAccess(kRestrictedPulse);
 }
 

@@ -4,6 +4,7 @@
 #include "core/config_records.h"
 #include "core/control_loops.h"
 #include "core/input_channels.h"
+#include "core/measurement_archive.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
 #include "display/char_table.h"
@@ -14,9 +15,6 @@ namespace {
 
 constexpr auto kProgramControlText = "Прогр."_dt;
 constexpr uint8_t kInvalidMarkChar = '?';
-
-// Channels in use by capacity mode (the measurement archive's table).
-constexpr uint32_t kArchiveChannelsByMode[3] = {24, 48, 72};
 
 constexpr uint32_t kLoopCountShown = 8;
 
@@ -99,11 +97,6 @@ void PutPadded(Print print) {
 }
 
 }  // namespace
-
-uint32_t GetArchiveChannelsInUse() {
-    const unsigned mode = g_commonConfig.GetArchiveLayout();
-    return kArchiveChannelsByMode[mode < 3 ? mode : 2];
-}
 
 uint32_t GetCategoryRange(unsigned category) {
     switch (category) {

@@ -24,10 +24,6 @@ void PutCategoryValue(unsigned category, uint32_t value);
 // for the rows it controls).
 bool IsChannelSet(uint32_t storedValue, const DialogItemDesc* row);
 
-// Measurement-archive channels in use by the capacity mode of the general
-// settings (24, 48 or 72); a mode beyond the table counts as the largest.
-uint32_t GetArchiveChannelsInUse();
-
 // Characters PutCategoryValue fills.
 inline constexpr int kCategoryValueChars = 6;
 // What a selector or roller shows for a value outside its range.

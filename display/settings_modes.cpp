@@ -8,13 +8,15 @@
 #include "core/config_records.h"
 #include "core/control_loops.h"
 #include "core/flags.h"
+#include "core/state_reset.h"
 #include "core/general_settings.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/keypad.h"
+#include "core/measurement_archive.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
@@ -28,6 +30,12 @@ uint8_t g_outputTestStep = 0;
 uint16_t g_outputConditionPages[2] = {};
 
 namespace {
+
+const StateReset kStateReset([] {
+    g_cycleParticipantIndex = 0;
+    g_outputTestStep = 0;
+    Renew(g_outputConditionPages);
+});
 
 // Tries of the input walk: every other reference of the channel space once.
 constexpr int kInputWalkTries = 340;
@@ -264,7 +272,7 @@ int CProgOutMode::OnKey(int key) {
             auto* bytes = reinterpret_cast<uint8_t*>(config);
             std::memset(bytes + OutputConfig::kOnConditionOffset, 0,
                         sizeof(OutputConfig) - OutputConfig::kOnConditionOffset);
-            SetFlagBit(g_configStatus, 6);
+            SetStatus(g_configStatus, kConfigChanged);
         }
         g_displayManager.RedrawMode(true, true);
         return kKeyUsed;

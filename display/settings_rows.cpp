@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/flags.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ void SetMenuIndex(const DialogItemDesc* row, void* record, int choice) {
         const uint32_t shifted = index << MaskShift(row->mask);
         *p = static_cast<uint8_t>((*p & ~row->mask) | (shifted & row->mask));
     }
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
 }
 
 unsigned GetRowFieldSize(const DialogItemDesc* row) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/flags.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
@@ -106,7 +106,7 @@ bool CProgScreen::IsItemVisible(int row) {
 
 bool CProgScreen::CanSelectCurrent() {
     if (currentRow_ >= GetItemCount()) return false;
-    if ((g_configStatus & 0x03) != 0) return false;
+    if (IsStatusSet(g_configStatus, kConfigAccessMask)) return false;
     const DialogItemDesc* desc = GetItem(currentRow_);
     if (desc == nullptr || desc->type == kRowStatic || desc->type == kRowBox) return false;
     return IsItemEditable(currentRow_);

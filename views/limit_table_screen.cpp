@@ -9,9 +9,11 @@
 #include "core/eeprom.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
+#include "core/state_reset.h"
 #include "core/input_objects.h"
 #include "core/keypad.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/dialog_items.h"
 #include "display/display_manager.h"
@@ -21,6 +23,11 @@ CChannelRef g_channelListRefs[kChannelListCapacity];
 int32_t g_limitListCount = 0;
 
 namespace {
+
+const StateReset kStateReset([] {
+    Renew(g_channelListRefs);
+    g_limitListCount = 0;
+});
 
 constexpr auto kTitle = "Уставки тревог"_dt;
 constexpr auto kChannelCaption = "Канал"_dt;
@@ -241,8 +248,8 @@ void CLimitMode::StartEdit() {
     if (column_ == kExclusionColumn) {
         const bool excluded = !input->IsExcludedFromOutputs();
         input->SetExcludedFromOutputs(excluded);
-        CEventJournal::LogEvent(16, static_cast<uint32_t>(ref.GetFlatIndex()), excluded ? 1u : 0u);
-        g_runStatus |= 0x10;
+        CEventJournal::LogEvent(kEventOutputExclusion, static_cast<uint32_t>(ref.GetFlatIndex()), excluded ? 1u : 0u);
+        SetStatus(g_runStatus, kRunOutputsChanged);
         return;
     }
     uint8_t* record = RecordOf(ref, sizeof(ChannelConfig));
@@ -267,8 +274,8 @@ void CLimitMode::ToggleLimitEnable() {
     if (input == nullptr || record == nullptr || !input->IsAnalog(ref) || column_ >= kExclusionColumn) return;
     record[11] = static_cast<uint8_t>(record[11] ^ (0x10u << column_));
     WriteRecordBytes(record + 11, 1);
-    CEventJournal::LogEvent(7, 2, 0);
-    g_runStatus |= 0x10;
+    CEventJournal::LogEvent(kEventSystem, kSystemConfiguration, kConfigurationStored);
+    SetStatus(g_runStatus, kRunOutputsChanged);
 }
 
 void CLimitMode::ToggleChannelEnabled() {
@@ -278,9 +285,9 @@ void CLimitMode::ToggleChannelEnabled() {
     if (input == nullptr || head == nullptr) return;
     head->ToggleEnabled();
     WriteRecordBytes(reinterpret_cast<const uint8_t*>(head) + 10, 1);
-    CEventJournal::LogEvent(7, 2, 0);
+    CEventJournal::LogEvent(kEventSystem, kSystemConfiguration, kConfigurationStored);
     input->Init(false, ref);
-    g_runStatus |= 0x10;
+    SetStatus(g_runStatus, kRunOutputsChanged);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,7 +309,7 @@ int CLimitMode::TakeAccessResult() {
         return HandleKey(key);
     }
     if (result == 4) {
-        CEventJournal::LogEvent(7, 3, 0);
+        CEventJournal::LogEvent(kEventSystem, kSystemWrongAccessCode, 0);
         g_annunciator.Raise(0x08, true);
     }
     return kKeyUsed;
@@ -319,8 +326,8 @@ int CLimitMode::FinishEdit(int result) {
         if (record != nullptr) {
             g_floatItem.Store(&editRow_, record);
             WriteRecordBytes(record + editRow_.valueOffset, 4);
-            CEventJournal::LogEvent(7, 2, 0);
-            g_runStatus |= 0x10;
+            CEventJournal::LogEvent(kEventSystem, kSystemConfiguration, kConfigurationStored);
+            SetStatus(g_runStatus, kRunOutputsChanged);
         }
     }
     g_displayManager.RedrawMode(true, true);

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config_records.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/dialog_items.h"
 #include "display/graphics.h"
 #include "display/settings_categories.h"
@@ -17,14 +17,7 @@
 
 namespace {
 
-// The configuration-changed flag and whatever else a store marks, put back.
-class ItemTest : public ::testing::Test {
-protected:
-    void SetUp() override { configStatus_ = g_configStatus; }
-    void TearDown() override { g_configStatus = configStatus_; }
-
-    uint8_t configStatus_ = 0;
-};
+class ItemTest : public ::testing::Test {};
 
 std::string Cells(const CFloat& item) {
     std::string s;
@@ -397,7 +390,7 @@ TEST_F(ItemTest, ARollerValueBeyondItsRangeShowsTheMarkAndStepsBack) {
 
 class ChannelItemTest : public ItemTest {
 protected:
-    ControllerStateGuard guard_{true};
+    void SetUp() override { ClearConfigRecords(); }
 };
 
 TEST_F(ChannelItemTest, ANoneRowStepsToTheFirstAndLastConfiguredOutput) {

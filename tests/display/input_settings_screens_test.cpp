@@ -11,7 +11,6 @@
 #include "core/channel_ref.h"
 #include "core/config_image.h"
 #include "core/config_records.h"
-#include "core/event_timers.h"
 #include "core/general_settings.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
@@ -21,7 +20,6 @@
 #include "display/input_settings_screens.h"
 #include "display/settings_modes.h"
 #include "tests/support/display_fixture.h"
-#include "tests/support/test_host.h"
 
 namespace {
 
@@ -103,19 +101,6 @@ TEST(InputScreenTablesTest, TypeNamesFollowTheResolvedType) {
 
 class InputScreenTest : public DisplayFixture {
 protected:
-    void SetUp() override {
-        // These tests run scan passes: no host hook of an earlier test may answer them.
-        g_testHost.Reset();
-        DisplayFixture::SetUp();
-    }
-    void TearDown() override {
-        // Records, objects and the timers the passes ran back as the
-        // built-in image has them, on the test clock.
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        StartDevice();
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
-        DisplayFixture::TearDown();
-    }
 
     // The hardware or records changed before: applied, then configuration
     // mode on the channel's screen.
@@ -178,9 +163,6 @@ protected:
         for (int i = 0; i < 100 && s.GetCurrentRow() != 255 && rows.insert(s.GetCurrentRow()).second; ++i)
             s.MoveSelection(4);
         return rows;
-    }
-    static void Passes(int n) {
-        for (int i = 0; i < n; ++i) RunScanPass();
     }
     static double Value(int flat) {
         const CChannelRef ref = CChannelRef::FromFlatIndex(flat);

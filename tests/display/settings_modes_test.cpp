@@ -24,12 +24,6 @@ protected:
         Press(kKeyMenu);  // the configuration menu closes over the input settings
         ASSERT_EQ(g_displayManager.GetPopupFlags(), 0);
     }
-    void TearDown() override {
-        g_outputTestStep = 0;
-        SetCurrentOutputTestStep(0);
-        g_cycleParticipantIndex = 0;
-        DisplayFixture::TearDown();
-    }
     static CShowMode* Current() { return g_displayManager.GetCurrentMode(); }
     static CProgMode& Prog() { return *static_cast<CProgMode*>(Current()); }
     static void Show(int id, int index) { g_displayManager.SwitchMode(id, true, index, 0); }

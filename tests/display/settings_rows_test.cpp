@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/settings_rows.h"
 #include "display/settings_screen.h"
 
@@ -54,7 +54,6 @@ TEST(SettingsRowsTest, MenuIndexReadsThroughTheConversionAndRefusesValuesPastThe
 }
 
 TEST(SettingsRowsTest, SetMenuIndexMergesIntoTheByteAndMarksTheChange) {
-    const uint8_t configStatus = g_configStatus;
     g_configStatus = 0;
     uint8_t record[2] = {0, 0x8F};
     const DialogItemDesc row = RowOf(Menu(1, Bits(4, 6), kOptions));
@@ -73,7 +72,6 @@ TEST(SettingsRowsTest, SetMenuIndexMergesIntoTheByteAndMarksTheChange) {
     record[0] = 0x10;
     SetMenuIndex(&unmasked, record, 2);
     EXPECT_EQ(record[0], 0x11);
-    g_configStatus = configStatus;
 }
 
 TEST(SettingsRowsTest, ChannelValuesOfByteAndTwelveBitCategories) {

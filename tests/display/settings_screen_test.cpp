@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/display_manager.h"
 #include "display/settings_modes.h"
 #include "display/settings_screen.h"
@@ -78,22 +78,15 @@ class SettingsScreenTest : public DisplayFixture {
 protected:
     void SetUp() override {
         DisplayFixture::SetUp();
-        configStatus_ = g_configStatus;
         g_record = TestRecord{};
         g_table = 0;
         g_creations = 0;
         g_creationsWhenCommitted = -1;
         mode_.Enter(0);
     }
-    void TearDown() override {
-        g_configStatus = configStatus_;
-        g_displayManager.CloseAllPopups();
-        DisplayFixture::TearDown();
-    }
     CProgScreen& Screen() { return *mode_.GetScreen(); }
 
     TestMode mode_;
-    uint8_t configStatus_ = 0;
 };
 
 TEST_F(SettingsScreenTest, RowsAreActiveByTheirControllingRowsPolarityAndChain) {

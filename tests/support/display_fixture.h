@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "display/display_thread_step.h"
-#include "platform/test_clock.h"
+#include "tests/support/demo_device.h"
 
-class DisplayFixture : public ::testing::Test {
+class DisplayFixture : public DemoDeviceTest {
 protected:
+    DisplayFixture() : DemoDeviceTest({2026, 3, 31, 10, 20, 30, 0}) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -39,21 +41,45 @@ protected:
     static std::string Shown(const char* utf8);
 
     // A channel in alarm (active, signalling on) for the status line and the
-    // shortcuts; undone at the end of the test.
+    // shortcuts.
     void SetChannelAlarm(int flat, bool silenced);
 
-    // Newest journal record of the system class with the code, or -1 for its
-    // object when there is none since the test began.
+    // Objects of the system events of a code written since the test began,
+    // oldest first; the newest one's object, or -1 when there is none.
+    std::vector<int> SystemEvents(uint32_t code) const;
     int LastSystemEventObject(uint32_t code) const;
 
-    platform::TestClock clock_{{2026, 3, 31, 10, 20, 30, 0}};
     CDisplayPass pass_;
     uint16_t keyMask_ = 0xFFFF;
     bool copyRequested_ = false;
     int screenDraws_ = 0;
-    std::vector<int> alarmChannels_;
     int journalAtStart_ = 0;
 };
 
 // Text of menu row i (1-based window row) of a popup at (x, y).
 std::string MenuRowText(int x, int y, int row, int count);
+
+class CMenuPopup;
+class CShowMode;
+
+// The display framework's own behaviour, on a configuration without
+// operator groups: the device shows the I/O overview. With readers of the
+// main menu and of the screen's header.
+class MenuFixture : public DisplayFixture {
+protected:
+    void SetUp() override;
+
+    static constexpr int kMenuX = 57;
+    static constexpr int kMenuY = 39;
+
+    static CShowMode* Current();
+    static int CurrentId();
+    static uint8_t Flags();
+    static const CMenuPopup& Menu();
+    // The title in the header line.
+    static std::string Header();
+    // Main menu row `row`, without trailing blanks.
+    static std::string MainRow(int row);
+    // Whether some pixel of the band has the palette colour.
+    static bool BandHas(int x0, int y0, int x1, int y1, unsigned colour);
+};

@@ -9,7 +9,6 @@
 #include "core/channel_ref.h"
 #include "core/config_image.h"
 #include "core/config_records.h"
-#include "core/event_timers.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
@@ -19,26 +18,12 @@
 #include "display/dialog_items.h"
 #include "display/display_manager.h"
 #include "tests/support/display_fixture.h"
-#include "tests/support/test_host.h"
 #include "views/limit_table_screen.h"
 
 namespace {
 
 class LimitTableTest : public DisplayFixture {
 protected:
-    void SetUp() override {
-        // These tests run scan passes: no host hook of an earlier test may answer them.
-        g_testHost.Reset();
-        DisplayFixture::SetUp();
-    }
-    void TearDown() override {
-        // Records, objects and the timers the passes ran back as the
-        // built-in image has them, on the test clock.
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        StartDevice();
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
-        DisplayFixture::TearDown();
-    }
     // Code 1 and code 2 set (digit 0 is 1 or 2, the rest 0) when asked.
     void Open(bool withCodes) {
         if (withCodes) {
@@ -69,9 +54,6 @@ protected:
     }
     void Row(int index) {
         while (g_scrollIndex < index) Press(kKeyDown);
-    }
-    static void Passes(int n) {
-        for (int i = 0; i < n; ++i) RunScanPass();
     }
     static bool IsActive(int flat) { return GetInputObject(CChannelRef::FromFlatIndex(flat))->IsActive(); }
     // The newest journal record of a type since the test began.
