@@ -6,6 +6,8 @@
 
 #include "core/config_records.h"
 #include "core/flags.h"
+#include "core/formula_compiler.h"
+#include "core/formula_evaluator.h"
 #include "core/state_reset.h"
 #include "core/input_objects.h"
 #include "core/status_bytes.h"
@@ -56,15 +58,6 @@ constexpr auto kFormulaValid = "Формула верна"_dt;
 constexpr auto kFormulaInvalid = "Ошибка в формуле"_dt;
 constexpr auto kInsertCaption = "Вставка"_dt;
 constexpr auto kOverwriteCaption = "Замена "_dt;
-
-// Names of the function tokens 0-27, padded to 3 characters.
-constexpr const char* kFunctionNames[CFormula::kFunctionTokens] = {
-    "SIN", "OVR", "FRN", "ABS", "SQR", "LN ", "LIM", "EXP", "TRC", "INT", "MAX", "MIN", "PWR", "TBL",
-    "COS", "TAN", "LOG", "CYR", "RPL", "SGN", "EQ ", "NEQ", "GTE", "LTE", "GT ", "LT ", "TIM", "REG",
-};
-// Characters of the tokens 28-52.
-constexpr char kTokenChars[] = "()+-*/,0123456789IPBWKZ. ";
-static_assert(sizeof(kTokenChars) - 1 == CFormula::kTokenCount - CFormula::kFunctionTokens);
 
 char g_tokenName[2] = {};
 
@@ -422,8 +415,9 @@ void CInteger::Store(const DialogItemDesc* row, void* record) {
 // CFormula
 
 const char* CFormula::TokenName(uint8_t token) {
-    if (token < kFunctionTokens) return kFunctionNames[token];
-    g_tokenName[0] = token < kTokenCount ? kTokenChars[token - kFunctionTokens] : ' ';
+    // The compiler's own names: functions padded to three characters.
+    if (token < sizeof kFormulaTokens / sizeof kFormulaTokens[0]) return kFormulaTokens[token].name;
+    g_tokenName[0] = token >= kTokenDigit0 && token <= kTokenPoint ? kOperandChars[token - kTokenDigit0] : ' ';
     g_tokenName[1] = 0;
     return g_tokenName;
 }
@@ -638,11 +632,15 @@ void CFormula::EnterSelected() {
 }
 
 bool CFormula::CheckFormula() {
-    // The last check stands while the tokens are unchanged: a draw outside a
-    // key step must not run the evaluator beside a scan pass.
+    // The last check stands while the tokens are unchanged: a redraw outside
+    // a key step must not run the evaluator beside a scan pass.
     if (checkedCount_ == tokenCount_ && std::memcmp(checkedTokens_, buffer_, tokenCount_) == 0) return checkValid_ != 0;
+    CFormulaCompiler compiler;
     bool valid = false;
-    for (int i = 0; i < tokenCount_; ++i) valid = valid || buffer_[i] != kBlankToken;
+    if (compiler.Compile(buffer_, tokenCount_)) {
+        double value = 0.0;
+        valid = EvaluateFormula(compiler.GetCode(), compiler.GetCodeLength(), value, true) != kFormulaError;
+    }
     std::memcpy(checkedTokens_, buffer_, tokenCount_);
     checkedCount_ = tokenCount_;
     checkValid_ = valid ? 1 : 0;

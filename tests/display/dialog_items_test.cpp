@@ -13,6 +13,7 @@
 #include "display/graphics.h"
 #include "display/settings_categories.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/formula_tokens.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
@@ -311,6 +312,28 @@ TEST_F(ItemTest, DeletingTheOnlyFormulaTokenLeavesOneBlank) {
     record.length = 255;
     g_formulaItem.Attach(&row, &record);
     EXPECT_EQ(g_formulaItem.GetTokenCount(), 51);
+}
+
+TEST_F(ItemTest, TheCheckLineTellsWhetherTheFormulaCompilesAndEvaluates) {
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const DialogItemDesc row = FormulaRow();
+    for (const Case& c : {Case{"50+50*SIN(P1+0)", true}, Case{"K1+1", true}, Case{"1/(P1-P2)", false},
+                          Case{"MAX(1)", false}, Case{"_", false}}) {
+        const std::vector<uint8_t> tokens = FormulaTokens(c.text);
+        FormulaRecord record;
+        record.length = static_cast<uint8_t>(tokens.size());
+        std::memcpy(record.tokens, tokens.data(), tokens.size());
+        g_formulaItem.Attach(&row, &record);
+        EXPECT_EQ(g_formulaItem.CheckFormula(), c.valid) << c.text;
+        // The check message beside the row, above it ("Формула ..." or
+        // "Ошибка ...", read back with Latin look-alikes).
+        g_formulaItem.DrawRow(&row, true, false, &record);
+        const std::string shown = screen::ReadUtf8(row.GetX() + 360, row.GetY() - 23, 3, 1);
+        EXPECT_EQ(shown, c.valid ? "Фop" : "Oши") << c.text;
+    }
 }
 
 TEST_F(ItemTest, TheCursorDoesNotRunPastATrailingBlank) {
