@@ -163,237 +163,242 @@ constexpr RowDraft SubtypeAt(const MenuOptions& options, uint8_t mask) {
 }
 
 // ---------------------------------------------------------------------------
+// Groups of rows several tables share, written from the number of their
+// first row (or of the row that controls them).
+
+constexpr auto HeaderRows() {
+    return std::to_array<RowDraft>({
+        Hdr(35, kHeading), Hdr(251, kTypeCaption),  // 0, 1
+        Lbl(kOn), Check(10, 5).Act(kCommitRedraw),  // 2, 3
+    });
+}
+
+constexpr auto TagAndUnitRows() { return std::to_array<RowDraft>({Lbl(kTag), Text(0, 9), Lbl(kUnit), UnitRoller()}); }
+
+constexpr auto DelayRows() {
+    return std::to_array<RowDraft>({Lbl(kOnDelay), OnDelay(), Lbl(kOffDelay), OffDelay()});
+}
+
+constexpr auto AveragingToSignallingRows() {
+    return std::to_array<RowDraft>({
+        Lbl(kAveraging), Averaging(),
+        Lbl(kArchive), ArchiveMode(),
+        Lbl(kNoJournal), Check(10, 0),
+        Lbl(kNoSignalling), Check(10, 4).Act(kCommitRedraw),
+    });
+}
+
+// The framed alarm rows after the signalling-off box (row signalling).
+constexpr auto AlarmRows(int signalling) {
+    return std::to_array<RowDraft>({
+        Box(), Box(),
+        Lbl(kLatching), Check(10, 2).Off(signalling),
+        Lbl(kRelay), Relay().Off(signalling),
+        Lbl(kJump), JumpMode().Off(signalling),
+        Lbl(kJumpObject), JumpObject().On(signalling + 8),
+    });
+}
+
+// From the heading; squareRoot: the row that hides the span correction, -1 none.
+constexpr auto CorrectionRows(int squareRoot) {
+    const RowDraft span = squareRoot >= 0 ? SpanCorrection().Off(squareRoot) : SpanCorrection();
+    return std::to_array<RowDraft>({Head(kCorrectionHeading), Lbl(kSpan), span, Lbl(kZero), ZeroCorrection()});
+}
+
+constexpr auto HysteresisRows(int heading) {
+    return std::to_array<RowDraft>({
+        Head(kHysteresisHeading), Empty(), Lbl(kHysteresisGiven),
+        HysteresisGiven(), Hysteresis().On(heading + 3),
+    });
+}
+
+// The four limits, each a line of its enable box and its value.
+constexpr auto LimitRows(int heading) {
+    const int first = heading + 4;  // the LL box
+    return std::to_array<RowDraft>({
+        Head(kLimitsHeading), Box(), Box(),
+        Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(first),
+        Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(first + 3),
+        Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(first + 6),
+        Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(first + 9),
+    });
+}
+
+// A read through a local interface or from a device address (row local).
+constexpr auto ReadSourceRows(int local) {
+    return std::to_array<RowDraft>({
+        Lbl(kLocal), Check(1, 7).Act(kCommitRedraw),
+        Lbl(kDevice), Roller(0, kWholeByte, 254).Off(local),
+        Lbl(kInterface), Menu(0, kWholeByte, kInterfaceMenu).On(local),
+    });
+}
+
+// ---------------------------------------------------------------------------
 // The tables. Row numbers are in the comments; the statics and boxes of each
 // table are checked against the row lists they were written from.
 
 // Current inputs (type 10).
-constexpr RowDraft kCurrentSpec[] = {
-    Hdr(35, kHeading), Hdr(251, kTypeCaption),                                 // 0, 1
-    Lbl(kOn), Check(10, 5).Act(kCommitRedraw),                                  // 2, 3
-    Lbl(kAsDiscrete), Check(41, 3).Act(kCommitEnterAgain),                      // 4, 5
-    Lbl(kTag), Text(0, 9),                                                      // 6, 7
-    Lbl(kUnit), UnitRoller(),                                                   // 8, 9
-    Lbl(kSignal), Menu(40, Bits(0, 3), kCurrentSignalMenu).Act(kCommitRedraw),  // 10, 11
-    Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu),                      // 12, 13
-    Lbl(kOnDelay), OnDelay(),                                                   // 14, 15
-    Lbl(kOffDelay), OffDelay(),                                                 // 16, 17
-    Lbl(kAveraging), Averaging(),                                               // 18, 19
-    Lbl(kArchive), ArchiveMode(),                                               // 20, 21
-    Lbl(kNoJournal), Check(10, 0),                                              // 22, 23
-    Lbl(kNoSignalling), Check(10, 4).Act(kCommitRedraw),                        // 24, 25
-    Box(), Box(),                                                               // 26, 27
-    Lbl(kLatching), Check(10, 2).Off(25),                                       // 28, 29
-    Lbl(kRelay), Relay().Off(25),                                               // 30, 31
-    Lbl(kJump), JumpMode().Off(25),                                             // 32, 33
-    Lbl(kJumpObject), JumpObject().On(33),                                      // 34, 35
-    Col(),
-    Head(kRangeHeading),                                                        // 36
-    Box(), Box(),                                                               // 37, 38
-    Lbl(kLow), RangeLow(),                                                      // 39, 40
-    Lbl(kBelow), Extension(false).Off(11),                                      // 41, 42
-    Head(kCheckHeading), Lbl(kRangeFault), Check(41, 2),                        // 43-45
-    Lbl(kHigh), RangeHigh(),                                                    // 46, 47
-    Lbl(kAbove), Extension(true).Off(11),                                       // 48, 49
-    Head(kProcessingHeading), Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),  // 50-52
-    Head(kCorrectionHeading), Lbl(kSpan), SpanCorrection().Off(52),             // 53-55
-    Lbl(kZero), ZeroCorrection(),                                               // 56, 57
-    Head(kHysteresisHeading), Empty(), Lbl(kHysteresisGiven),                   // 58-60
-    HysteresisGiven(), Hysteresis().On(61),                                     // 61, 62
-    Head(kLimitsHeading),                                                       // 63
-    Box(), Box(),                                                               // 64, 65
-    Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(67),                        // 66-68
-    Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(70),                           // 69-71
-    Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(73),                           // 72-74
-    Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(76),                        // 75-77
-    SubtypeAt(kSubtypeMenu, Bits(5, 7)),                                        // 78
-};
+constexpr auto kCurrentSpec = JoinRows(
+    HeaderRows(),                                                                // 0-3
+    std::to_array<RowDraft>({Lbl(kAsDiscrete), Check(41, 3).Act(kCommitEnterAgain)}),  // 4, 5
+    TagAndUnitRows(),                                                            // 6-9
+    std::to_array<RowDraft>({
+        Lbl(kSignal), Menu(40, Bits(0, 3), kCurrentSignalMenu).Act(kCommitRedraw),  // 10, 11
+        Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu),                  // 12, 13
+    }),
+    DelayRows(),                                                                 // 14-17
+    AveragingToSignallingRows(),                                                 // 18-25
+    AlarmRows(25),                                                               // 26-35
+    std::to_array<RowDraft>({
+        Col(),
+        Head(kRangeHeading), Box(), Box(),                                      // 36-38
+        Lbl(kLow), RangeLow(),                                                  // 39, 40
+        Lbl(kBelow), Extension(false).Off(11),                                  // 41, 42
+        Head(kCheckHeading), Lbl(kRangeFault), Check(41, 2),                    // 43-45
+        Lbl(kHigh), RangeHigh(),                                                // 46, 47
+        Lbl(kAbove), Extension(true).Off(11),                                   // 48, 49
+        Head(kProcessingHeading), Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),  // 50-52
+    }),
+    CorrectionRows(52),                                                          // 53-57
+    HysteresisRows(58),                                                          // 58-62
+    LimitRows(63),                                                               // 63-77
+    std::to_array<RowDraft>({SubtypeAt(kSubtypeMenu, Bits(5, 7))}));             // 78
 constexpr auto kCurrentDrafts = LayOutRows<79>(kCurrentSpec, kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kCurrentDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 28, 30, 32, 34, 36, 39, 41, 43-44, 46, 48,"
                           "50-51, 53-54, 56, 58-60, 63, 66, 69, 72, 75"));
 static_assert(RowTypesAre(kCurrentDrafts, kRowBox, "26-27, 37-38, 64-65"));
 
-// Discrete inputs (types 1 and 3): rows 0-38 are shared with the discrete
-// digital-interface screen.
-constexpr RowDraft kDiscreteHead[] = {
-    Hdr(35, kHeading), Hdr(251, kTypeCaption),  // 0, 1
-    Lbl(kOn), Check(10, 5).Act(kCommitRedraw),  // 2, 3
-    Lbl(kTag), Text(0, 9),  // 4, 5
-    Lbl(kUnit), UnitRoller().Off(13),  // 6, 7
-    Lbl(kOnDelay), OnDelay(),  // 8, 9
-    Lbl(kOffDelay), OffDelay(),  // 10, 11
-    Lbl(kAckKey), Check(18, 2).Act(kCommitRedraw),  // 12, 13
-    Lbl(kAlarmGroup), Menu(18, Bits(3, 5), kAlarmGroupMenu).On(13),  // 14, 15
-    Lbl(kContact), Menu(18, Bit(7), kContactMenu),  // 16, 17
-    Lbl(kNoJournal), Check(10, 0),  // 18, 19
-    Lbl(kNoSignalling), Check(10, 4).Off(13).Act(kCommitRedraw),  // 20, 21
-    Box(), Box(),  // 22, 23
-    Lbl(kLatching), Check(10, 2).Off(21),  // 24, 25
-    Lbl(kRelay), Relay().Off(21),  // 26, 27
-    Lbl(kJump), JumpMode().Off(21),  // 28, 29
-    Lbl(kJumpObject), JumpObject().On(29),  // 30, 31
-    Col(), Box(),  // 32
-    Lbl(kAlarmKind), Menu(18, Bits(0, 1), kAlarmKindMenu).Off(13),  // 33, 34
-    Lbl(kStateText), Text(13, 5).Off(13),  // 35, 36
-    Lbl(kRunCounter), Check(18, 6).Off(13),  // 37, 38
-};
+// Discrete inputs (types 1, 2 and 3): rows 0-38 of both discrete screens.
+constexpr auto kDiscreteHead = JoinRows(
+    HeaderRows(),                                                                // 0-3
+    std::to_array<RowDraft>({
+        Lbl(kTag), Text(0, 9),                                                  // 4, 5
+        Lbl(kUnit), UnitRoller().Off(13),                                       // 6, 7
+    }),
+    DelayRows(),                                                                 // 8-11
+    std::to_array<RowDraft>({
+        Lbl(kAckKey), Check(18, 2).Act(kCommitRedraw),                          // 12, 13
+        Lbl(kAlarmGroup), Menu(18, Bits(3, 5), kAlarmGroupMenu).On(13),         // 14, 15
+        Lbl(kContact), Menu(18, Bit(7), kContactMenu),                          // 16, 17
+        Lbl(kNoJournal), Check(10, 0),                                          // 18, 19
+        Lbl(kNoSignalling), Check(10, 4).Off(13).Act(kCommitRedraw),            // 20, 21
+    }),
+    AlarmRows(21),                                                               // 22-31
+    std::to_array<RowDraft>({
+        Col(), Box(),                                                           // 32
+        Lbl(kAlarmKind), Menu(18, Bits(0, 1), kAlarmKindMenu).Off(13),          // 33, 34
+        Lbl(kStateText), Text(13, 5).Off(13),                                   // 35, 36
+        Lbl(kRunCounter), Check(18, 6).Off(13),                                 // 37, 38
+    }));
 
-constexpr RowDraft kDiscreteTail[] = {
-    Check(41, 3).Act(kCommitEnterAgain).Nl(),                                   // 39
-    Lbl(kSubtypeLabel), Menu(40, Bits(5, 7), kSubtypeMenu).Act(kCommitEnterAgain),  // 40, 41
-};
-constexpr auto kDiscreteDrafts = LayOutRows<42>(JoinRows(kDiscreteHead, kDiscreteTail), kSettingsLayout, kSwitchedOnRow);
+constexpr auto kDiscreteDrafts = LayOutRows<42>(
+    JoinRows(kDiscreteHead, std::to_array<RowDraft>({
+        Check(41, 3).Act(kCommitEnterAgain).Nl(),                               // 39
+        Lbl(kSubtypeLabel), Menu(40, Bits(5, 7), kSubtypeMenu).Act(kCommitEnterAgain),  // 40, 41
+    })),
+    kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kDiscreteDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 24, 26, 28, 30, 33, 35, 37, 40"));
 static_assert(RowTypesAre(kDiscreteDrafts, kRowBox, "22-23, 32"));
 
 // Discrete inputs of a bypassed module slot (type 2): rows from 40 edit the
 // network read request.
-constexpr RowDraft kDiscreteNetTail[] = {
-    Head(kNetworkHeading),                                                      // 39
-    Menu(1, Bits(0, 1), kDiscreteFunctionMenu).Nl(),                            // 40
-    Lbl(kRegister), Hex(2, 4),                                                  // 41, 42
-    Lbl(kLocal), Check(1, 7).Act(kCommitRedraw),                                // 43, 44
-    Lbl(kDevice), Roller(0, kWholeByte, 254).Off(44),                           // 45, 46
-    Lbl(kInterface), Menu(0, kWholeByte, kInterfaceMenu).On(44),                // 47, 48
-};
-constexpr auto kDiscreteNetDrafts = LayOutRows<49>(JoinRows(kDiscreteHead, kDiscreteNetTail), kSettingsLayout, kSwitchedOnRow);
+constexpr auto kDiscreteNetDrafts = LayOutRows<49>(
+    JoinRows(kDiscreteHead,
+             std::to_array<RowDraft>({
+                 Head(kNetworkHeading),                                          // 39
+                 Menu(1, Bits(0, 1), kDiscreteFunctionMenu).Nl(),                // 40
+                 Lbl(kRegister), Hex(2, 4),                                      // 41, 42
+             }),
+             ReadSourceRows(44)),                                                // 43-48
+    kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kDiscreteNetDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 24, 26, 28, 30, 33, 35, 37, 39, 41, 43, 45, 47"));
 static_assert(RowTypesAre(kDiscreteNetDrafts, kRowBox, "22-23, 32"));
 
-// Digital-interface inputs (type 7): rows from 75 edit the network read request.
-constexpr RowDraft kDigitalSpec[] = {
-    Hdr(35, kHeading), Hdr(251, kTypeCaption),                                 // 0, 1
-    Lbl(kOn), Check(10, 5).Act(kCommitRedraw),                                  // 2, 3
-    Lbl(kTag), Text(0, 9),                                                      // 4, 5
-    Lbl(kUnit), UnitRoller(),                                                   // 6, 7
-    Lbl(kOnDelay), OnDelay(),                                                   // 8, 9
-    Lbl(kOffDelay), OffDelay(),                                                 // 10, 11
-    Lbl(kAveraging), Averaging(),                                               // 12, 13
-    Lbl(kArchive), ArchiveMode(),                                               // 14, 15
-    Lbl(kNoJournal), Check(10, 0),                                              // 16, 17
-    Lbl(kNoSignalling), Check(10, 4).Act(kCommitRedraw),                        // 18, 19
-    Box(), Box(),                                                               // 20, 21
-    Lbl(kLatching), Check(10, 2).Off(19),                                       // 22, 23
-    Lbl(kRelay), Relay().Off(19),                                               // 24, 25
-    Lbl(kJump), JumpMode().Off(19),                                             // 26, 27
-    Lbl(kJumpObject), JumpObject().On(27),                                      // 28, 29
-    Head(kRangeHeading),                                                        // 30
-    Box(), Box(),                                                               // 31, 32
-    Lbl(kLow), RangeLow(),                                                      // 33, 34
-    Lbl(kBelow), Extension(false).Off(76),                                      // 35, 36
-    Head(kCheckHeading), Lbl(kRangeFault), Check(41, 2),                        // 37-39
-    Lbl(kHigh), RangeHigh(),                                                    // 40, 41
-    Lbl(kAbove), Extension(true).Off(76),                                       // 42, 43
-    Head(kProcessingHeading), Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),  // 44-46
-    Head(kCorrectionHeading), Lbl(kSpan), SpanCorrection().Off(46),             // 47-49
-    Lbl(kZero), ZeroCorrection(),                                               // 50, 51
-    Col(),
-    Head(kHysteresisHeading), Empty(), Lbl(kHysteresisGiven),                   // 52-54
-    HysteresisGiven(), Hysteresis().On(55),                                     // 55, 56
-    Head(kLimitsHeading),                                                       // 57
-    Box(), Box(),                                                               // 58, 59
-    Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(61),                        // 60-62
-    Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(64),                           // 63-65
-    Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(67),                           // 66-68
-    Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(70),                        // 69-71
-    Head(kNetworkHeading),                                                      // 72
-    Box(), Box(),                                                               // 73, 74
-    Lbl(kFormat), Menu(1, Bit(5), kFormatMenu).Act(kCommitRedraw),              // 75, 76
-    Lbl(kByteOrder), Menu(1, Bits(3, 4), kByteOrderMenu).Off(76),               // 77, 78
-    Lbl(kFunction), Menu(1, Bits(0, 1), kAnalogFunctionMenu),                   // 79, 80
-    Lbl(kRegister), Hex(2, 4),                                                  // 81, 82
-    Lbl(kValueOption), Check(1, 6),                                             // 83, 84
-    Lbl(kLocal), Check(1, 7).Act(kCommitRedraw),                                // 85, 86
-    Lbl(kDevice), Roller(0, kWholeByte, 254).Off(86),                           // 87, 88
-    Lbl(kInterface), Menu(0, kWholeByte, kInterfaceMenu).On(86),                // 89, 90
-};
-constexpr auto kDigitalDrafts = LayOutRows<91>(kDigitalSpec, kSettingsLayout, kSwitchedOnRow);
+// Digital-interface (type 7) and pulse inputs (type 8) share rows 0-34.
+constexpr auto kDigitalPulseHead = JoinRows(HeaderRows(),                        // 0-3
+                                            TagAndUnitRows(),                    // 4-7
+                                            DelayRows(),                         // 8-11
+                                            AveragingToSignallingRows(),         // 12-19
+                                            AlarmRows(19),                       // 20-29
+                                            std::to_array<RowDraft>({
+                                                Head(kRangeHeading), Box(), Box(),  // 30-32
+                                                Lbl(kLow), RangeLow(),           // 33, 34
+                                            }));
+
+// Digital-interface inputs: rows from 75 edit the network read request.
+constexpr auto kDigitalDrafts = LayOutRows<91>(
+    JoinRows(kDigitalPulseHead,
+             std::to_array<RowDraft>({
+                 Lbl(kBelow), Extension(false).Off(76),                          // 35, 36
+                 Head(kCheckHeading), Lbl(kRangeFault), Check(41, 2),            // 37-39
+                 Lbl(kHigh), RangeHigh(),                                        // 40, 41
+                 Lbl(kAbove), Extension(true).Off(76),                           // 42, 43
+                 Head(kProcessingHeading), Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),  // 44-46
+             }),
+             CorrectionRows(46),                                                 // 47-51
+             std::to_array<RowDraft>({Col()}),
+             HysteresisRows(52),                                                 // 52-56
+             LimitRows(57),                                                      // 57-71
+             std::to_array<RowDraft>({
+                 Head(kNetworkHeading), Box(), Box(),                            // 72-74
+                 Lbl(kFormat), Menu(1, Bit(5), kFormatMenu).Act(kCommitRedraw),  // 75, 76
+                 Lbl(kByteOrder), Menu(1, Bits(3, 4), kByteOrderMenu).Off(76),   // 77, 78
+                 Lbl(kFunction), Menu(1, Bits(0, 1), kAnalogFunctionMenu),       // 79, 80
+                 Lbl(kRegister), Hex(2, 4),                                      // 81, 82
+                 Lbl(kValueOption), Check(1, 6),                                 // 83, 84
+             }),
+             ReadSourceRows(86)),                                                // 85-90
+    kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kDigitalDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 22, 24, 26, 28, 30, 33, 35, 37-38, 40, 42, 44-45,"
                           "47-48, 50, 52-54, 57, 60, 63, 66, 69, 72, 75, 77, 79, 81, 83, 85, 87, 89"));
 static_assert(RowTypesAre(kDigitalDrafts, kRowBox, "20-21, 31-32, 58-59, 73-74"));
 
-// Pulse inputs (type 8).
-constexpr RowDraft kPulseSpec[] = {
-    Hdr(35, kHeading), Hdr(251, kTypeCaption),                                 // 0, 1
-    Lbl(kOn), Check(10, 5).Act(kCommitRedraw),                                  // 2, 3
-    Lbl(kTag), Text(0, 9),                                                      // 4, 5
-    Lbl(kUnit), UnitRoller(),                                                   // 6, 7
-    Lbl(kOnDelay), OnDelay(),                                                   // 8, 9
-    Lbl(kOffDelay), OffDelay(),                                                 // 10, 11
-    Lbl(kAveraging), Averaging(),                                               // 12, 13
-    Lbl(kArchive), ArchiveMode(),                                               // 14, 15
-    Lbl(kNoJournal), Check(10, 0),                                              // 16, 17
-    Lbl(kNoSignalling), Check(10, 4).Act(kCommitRedraw),                        // 18, 19
-    Box(), Box(),                                                               // 20, 21
-    Lbl(kLatching), Check(10, 2).Off(19),                                       // 22, 23
-    Lbl(kRelay), Relay().Off(19),                                               // 24, 25
-    Lbl(kJump), JumpMode().Off(19),                                             // 26, 27
-    Lbl(kJumpObject), JumpObject().On(27),                                      // 28, 29
-    Head(kRangeHeading),                                                        // 30
-    Box(), Box(),                                                               // 31, 32
-    Lbl(kLow), RangeLow(),                                                      // 33, 34
-    Lbl(kHigh), RangeHigh(),                                                    // 35, 36
-    Col(),
-    Head(kLimitsHeading),                                                       // 37
-    Box(), Box(),                                                               // 38, 39
-    Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(41),                        // 40-42
-    Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(44),                           // 43-45
-    Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(47),                           // 46-48
-    Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(50),                        // 49-51
-    Head(kCounterHeading),                                                      // 52
-    Box(), Box(),                                                               // 53, 54
-    Lbl(kPulsesPerUnit), Decimal(39, 4),                                        // 55, 56
-    Lbl(kTotalising), Check(38, 0).Act(kCommitRedraw),                          // 57, 58
-    Lbl(kOvrStep), Decimal(43, 5).On(58),                                       // 59, 60
-    Lbl(kResetOutput), Channel(41, 9, true).On(58),                             // 61, 62
-    Head(kOvrNote1), Head(kOvrNote2),                                           // 63, 64
-};
-constexpr auto kPulseDrafts = LayOutRows<65>(kPulseSpec, kSettingsLayout, kSwitchedOnRow);
+// Pulse inputs.
+constexpr auto kPulseDrafts = LayOutRows<65>(
+    JoinRows(kDigitalPulseHead,
+             std::to_array<RowDraft>({
+                 Lbl(kHigh), RangeHigh(),                                        // 35, 36
+                 Col(),
+             }),
+             LimitRows(37),                                                      // 37-51
+             std::to_array<RowDraft>({
+                 Head(kCounterHeading), Box(), Box(),                            // 52-54
+                 Lbl(kPulsesPerUnit), Decimal(39, 4),                            // 55, 56
+                 Lbl(kTotalising), Check(38, 0).Act(kCommitRedraw),              // 57, 58
+                 Lbl(kOvrStep), Decimal(43, 5).On(58),                           // 59, 60
+                 Lbl(kResetOutput), Channel(41, 9, true).On(58),                 // 61, 62
+                 Head(kOvrNote1), Head(kOvrNote2),                               // 63, 64
+             })),
+    kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kPulseDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 22, 24, 26, 28, 30, 33, 35, 37, 40, 43, 46, 49, 52, 55,"
                           "57, 59, 61, 63-64"));
 static_assert(RowTypesAre(kPulseDrafts, kRowBox, "20-21, 31-32, 38-39, 53-54"));
 
 // Pneumatic inputs (type 5).
-constexpr RowDraft kPneumaticSpec[] = {
-    Hdr(35, kHeading), Hdr(251, kTypeCaption),                                 // 0, 1
-    Lbl(kOn), Check(10, 5).Act(kCommitRedraw),                                  // 2, 3
-    Lbl(kTag), Text(0, 9),                                                      // 4, 5
-    Lbl(kUnit), UnitRoller(),                                                   // 6, 7
-    Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu),                      // 8, 9
-    Lbl(kOnDelay), OnDelay(),                                                   // 10, 11
-    Lbl(kOffDelay), OffDelay(),                                                 // 12, 13
-    Lbl(kAveraging), Averaging(),                                               // 14, 15
-    Lbl(kArchive), ArchiveMode(),                                               // 16, 17
-    Lbl(kNoJournal), Check(10, 0),                                              // 18, 19
-    Lbl(kNoSignalling), Check(10, 4).Act(kCommitRedraw),                        // 20, 21
-    Box(), Box(),                                                               // 22, 23
-    Lbl(kLatching), Check(10, 2).Off(21),                                       // 24, 25
-    Lbl(kRelay), Relay().Off(21),                                               // 26, 27
-    Lbl(kJump), JumpMode().Off(21),                                             // 28, 29
-    Lbl(kJumpObject), JumpObject().On(29),                                      // 30, 31
-    Col(),
-    Head(kRangeHeading),                                                        // 32
-    Box(), Box(),                                                               // 33, 34
-    Lbl(kLow), RangeLow(),                                                      // 35, 36
-    Lbl(kHigh), RangeHigh(),                                                    // 37, 38
-    Lbl(kRangeFault), Check(41, 2),                                             // 39, 40
-    Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),                          // 41, 42
-    Head(kCorrectionHeading), Lbl(kSpan), SpanCorrection().Off(42),             // 43-45
-    Lbl(kZero), ZeroCorrection(),                                               // 46, 47
-    Head(kHysteresisHeading), Empty(), Lbl(kHysteresisGiven),                   // 48-50
-    HysteresisGiven(), Hysteresis().On(51),                                     // 51, 52
-    Head(kLimitsHeading),                                                       // 53
-    Box(), Box(),                                                               // 54, 55
-    Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(57),                        // 56-58
-    Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(60),                           // 59-61
-    Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(63),                           // 62-64
-    Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(66),                        // 65-67
-};
-constexpr auto kPneumaticDrafts = LayOutRows<68>(kPneumaticSpec, kSettingsLayout, kSwitchedOnRow);
+constexpr auto kPneumaticDrafts = LayOutRows<68>(
+    JoinRows(HeaderRows(),                                                       // 0-3
+             TagAndUnitRows(),                                                   // 4-7
+             std::to_array<RowDraft>({Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu)}),  // 8, 9
+             DelayRows(),                                                        // 10-13
+             AveragingToSignallingRows(),                                        // 14-21
+             AlarmRows(21),                                                      // 22-31
+             std::to_array<RowDraft>({
+                 Col(),
+                 Head(kRangeHeading), Box(), Box(),                              // 32-34
+                 Lbl(kLow), RangeLow(),                                          // 35, 36
+                 Lbl(kHigh), RangeHigh(),                                        // 37, 38
+                 Lbl(kRangeFault), Check(41, 2),                                 // 39, 40
+                 Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),              // 41, 42
+             }),
+             CorrectionRows(42),                                                 // 43-47
+             HysteresisRows(48),                                                 // 48-52
+             LimitRows(53)),                                                     // 53-67
+    kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kPneumaticDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 24, 26, 28, 30, 32, 35, 37, 39, 41, 43-44, 46,"
                           "48-50, 53, 56, 59, 62, 65"));
@@ -402,43 +407,27 @@ static_assert(RowTypesAre(kPneumaticDrafts, kRowBox, "22-23, 33-34, 54-55"));
 // Thermocouples (type 4) and resistance thermometers (type 6): the same rows
 // but for the sensor menu.
 constexpr auto TemperatureSpec(const MenuOptions& sensors) {
-    return std::to_array<RowDraft>({
-        Hdr(35, kHeading), Hdr(251, kTypeCaption),  // 0, 1
-        Lbl(kOn), Check(10, 5).Act(kCommitRedraw),  // 2, 3
-        Lbl(kTag), Text(0, 9),  // 4, 5
-        Lbl(kUnit), UnitRoller(),  // 6, 7
-        Lbl(kSensor), Menu(40, Bits(0, 3), sensors),  // 8, 9
-        Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu),  // 10, 11
-        Lbl(kOnDelay), OnDelay(),  // 12, 13
-        Lbl(kOffDelay), OffDelay(),  // 14, 15
-        Lbl(kAveraging), Averaging(),  // 16, 17
-        Lbl(kArchive), ArchiveMode(),  // 18, 19
-        Lbl(kNoJournal), Check(10, 0),  // 20, 21
-        Lbl(kNoSignalling), Check(10, 4).Act(kCommitRedraw),  // 22, 23
-        Box(), Box(),  // 24, 25
-        Lbl(kLatching), Check(10, 2).Off(23),  // 26, 27
-        Lbl(kRelay), Relay().Off(23),  // 28, 29
-        Lbl(kJump), JumpMode().Off(23),  // 30, 31
-        Lbl(kJumpObject), JumpObject().On(31),  // 32, 33
-        Col(), Head(kRangeHeading),  // 34
-        Box(), Box(),  // 35, 36
-        Lbl(kLow), RangeLow(),  // 37, 38
-        Lbl(kHigh), RangeHigh(),  // 39, 40
-        Lbl(kRangeFault), Check(41, 2),  // 41, 42
-        Head(kCorrectionHeading), Lbl(kSpan), SpanCorrection(),  // 43-45
-        Lbl(kZero), ZeroCorrection(),  // 46, 47
-        Head(kHysteresisHeading), Empty(), Lbl(kHysteresisGiven),  // 48-50
-        HysteresisGiven(), Hysteresis().On(51),  // 51, 52
-        Head(kLimitsHeading),  // 53
-        Box(), Box(),  // 54, 55
-        Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(57),  // 56-58
-        Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(60),  // 59-61
-        Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(63),  // 62-64
-        Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(66),  // 65-67
-        SubtypeAt(kSubtypeMenu, Bits(5, 7)),  // 68
-    });
+    return JoinRows(HeaderRows(),                                                // 0-3
+                    TagAndUnitRows(),                                            // 4-7
+                    std::to_array<RowDraft>({
+                        Lbl(kSensor), Menu(40, Bits(0, 3), sensors),             // 8, 9
+                        Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu),   // 10, 11
+                    }),
+                    DelayRows(),                                                 // 12-15
+                    AveragingToSignallingRows(),                                 // 16-23
+                    AlarmRows(23),                                               // 24-33
+                    std::to_array<RowDraft>({
+                        Col(),
+                        Head(kRangeHeading), Box(), Box(),                       // 34-36
+                        Lbl(kLow), RangeLow(),                                   // 37, 38
+                        Lbl(kHigh), RangeHigh(),                                 // 39, 40
+                        Lbl(kRangeFault), Check(41, 2),                          // 41, 42
+                    }),
+                    CorrectionRows(-1),                                          // 43-47
+                    HysteresisRows(48),                                          // 48-52
+                    LimitRows(53),                                               // 53-67
+                    std::to_array<RowDraft>({SubtypeAt(kSubtypeMenu, Bits(5, 7))}));  // 68
 }
-
 constexpr auto kThermocoupleDrafts =
     LayOutRows<69>(TemperatureSpec(kThermocoupleMenu), kSettingsLayout, kSwitchedOnRow);
 constexpr auto kResistDrafts = LayOutRows<69>(TemperatureSpec(kResistMenu), kSettingsLayout, kSwitchedOnRow);
@@ -449,43 +438,36 @@ static_assert(RowTypesAre(kThermocoupleDrafts, kRowBox, "24-25, 35-36, 54-55"));
 static_assert(RowTypesAre(kResistDrafts, kRowStatic, kTemperatureStatics));
 static_assert(RowTypesAre(kResistDrafts, kRowBox, "24-25, 35-36, 54-55"));
 
-// Voltage inputs (type 9).
-constexpr RowDraft kVoltageSpec[] = {
-    Hdr(35, kHeading), Hdr(251, kTypeCaption),                                 // 0, 1
-    Lbl(kOn), Check(10, 5).Act(kCommitRedraw),                                  // 2, 3
-    Lbl(kTag), Text(0, 9),                                                      // 4, 5
-    Lbl(kUnit), UnitRoller(),                                                   // 6, 7
-    Lbl(kSignal), Menu(40, Bits(0, 3), kVoltageSignalMenu).Act(kCommitRedraw),  // 8, 9
-    Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu),                      // 10, 11
-    Lbl(kOnDelay), OnDelay(),                                                   // 12, 13
-    Empty(), Lbl(kOffDelayAveraging), OffDelay(), Averaging(),                  // 14-17
-    Lbl(kArchive), ArchiveMode(),                                               // 18, 19
-    Lbl(kNoJournal), Check(10, 0),                                              // 20, 21
-    Lbl(kNoSignalling), Box(), Check(10, 4).Act(kCommitRedraw),                 // 22-24
-    Box(),                                                                      // 25
-    Lbl(kLatching), Check(10, 2).Off(24),                                       // 26, 27
-    Empty(), Lbl(kRelay), Relay().Off(24),                                      // 28-30
-    JumpMode().Off(24).Nl(),                                                    // 31
-    Lbl(kJumpObject), JumpObject().On(31),                                      // 32, 33
-    Col(),
-    Head(kRangeHeading),                                                        // 34
-    Box(), Box(),                                                               // 35, 36
-    Lbl(kLow), RangeLow(),                                                      // 37, 38
-    Lbl(kRangeFault), Check(41, 2),                                             // 39, 40
-    Lbl(kHigh), RangeHigh(),                                                    // 41, 42
-    Head(kProcessingHeading), Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),  // 43-45
-    Head(kHysteresisHeading), Lbl(kHysteresisGiven), HysteresisGiven(),         // 46-48
-    Lbl(kHysteresisSpan), Hysteresis().On(48), SpanCorrection().Off(45),        // 49-51
-    Head(kCorrectionHeading), Lbl(kZero), ZeroCorrection(),                     // 52-54
-    Head(kLimitsHeading),                                                       // 55
-    Box(), Box(),                                                               // 56, 57
-    Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(59),                        // 58-60
-    Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(62),                           // 61-63
-    Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(65),                           // 64-66
-    Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(68),                        // 67-69
-    SubtypeAt(kCurrentVoltageMenu, Bit(7)),                                     // 70
-};
-constexpr auto kVoltageDrafts = LayOutRows<71>(kVoltageSpec, kSettingsLayout, kSwitchedOnRow);
+// Voltage inputs (type 9): their own order of the first rows.
+constexpr auto kVoltageDrafts = LayOutRows<71>(
+    JoinRows(HeaderRows(),                                                       // 0-3
+             TagAndUnitRows(),                                                   // 4-7
+             std::to_array<RowDraft>({
+                 Lbl(kSignal), Menu(40, Bits(0, 3), kVoltageSignalMenu).Act(kCommitRedraw),  // 8, 9
+                 Lbl(kView), Menu(41, Bits(5, 6), kScreenSelectorMenu),          // 10, 11
+                 Lbl(kOnDelay), OnDelay(),                                       // 12, 13
+                 Empty(), Lbl(kOffDelayAveraging), OffDelay(), Averaging(),      // 14-17
+                 Lbl(kArchive), ArchiveMode(),                                   // 18, 19
+                 Lbl(kNoJournal), Check(10, 0),                                  // 20, 21
+                 Lbl(kNoSignalling), Box(), Check(10, 4).Act(kCommitRedraw),     // 22-24
+                 Box(),                                                          // 25
+                 Lbl(kLatching), Check(10, 2).Off(24),                           // 26, 27
+                 Empty(), Lbl(kRelay), Relay().Off(24),                          // 28-30
+                 JumpMode().Off(24).Nl(),                                        // 31
+                 Lbl(kJumpObject), JumpObject().On(31),                          // 32, 33
+                 Col(),
+                 Head(kRangeHeading), Box(), Box(),                              // 34-36
+                 Lbl(kLow), RangeLow(),                                          // 37, 38
+                 Lbl(kRangeFault), Check(41, 2),                                 // 39, 40
+                 Lbl(kHigh), RangeHigh(),                                        // 41, 42
+                 Head(kProcessingHeading), Lbl(kSquareRoot), Check(41, 0).Act(kCommitRedraw),  // 43-45
+                 Head(kHysteresisHeading), Lbl(kHysteresisGiven), HysteresisGiven(),  // 46-48
+                 Lbl(kHysteresisSpan), Hysteresis().On(48), SpanCorrection().Off(45),  // 49-51
+                 Head(kCorrectionHeading), Lbl(kZero), ZeroCorrection(),         // 52-54
+             }),
+             LimitRows(55),                                                      // 55-69
+             std::to_array<RowDraft>({SubtypeAt(kCurrentVoltageMenu, Bit(7))})),  // 70
+    kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kVoltageDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14-15, 18, 20, 22, 26, 28-29, 32, 34, 37, 39, 41, 43-44, 46-47,"
                           "49, 52-53, 55, 58, 61, 64, 67"));

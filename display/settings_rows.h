@@ -32,6 +32,7 @@
 // RowTable registers each row's text, option table or callback once, before
 // main, and GetRowText and its siblings resolve the handle. A handle of the
 // wrong kind (or none) resolves to null; every user checks.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -538,12 +539,14 @@ constexpr std::array<RowDraft, N> LayOutRows(const std::array<RowDraft, M>& spec
     return LayOutRows<N>(spec.data(), M, layout, defaultControl);
 }
 
-// Two parts of a spec as one (tables that share their first rows).
-template <std::size_t A, std::size_t B>
-constexpr std::array<RowDraft, A + B> JoinRows(const RowDraft (&a)[A], const RowDraft (&b)[B]) {
-    std::array<RowDraft, A + B> out{};
-    for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+// Parts of a spec as one: rows written once and shared by several tables
+// (each part a std::array, e.g. from std::to_array<RowDraft>({...}) or a
+// function that writes a group of rows from the number of its first row).
+template <std::size_t... N>
+constexpr std::array<RowDraft, (N + ...)> JoinRows(const std::array<RowDraft, N>&... parts) {
+    std::array<RowDraft, (N + ...)> out{};
+    std::size_t n = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + static_cast<std::ptrdiff_t>(n)), n += N), ...);
     return out;
 }
 
