@@ -175,6 +175,12 @@ protected:
         return GetInputObject(ref)->GetValue(ref);
     }
     static bool IsActive(int flat) { return GetInputObject(CChannelRef::FromFlatIndex(flat))->IsActive(); }
+    // The built-in image again, and the device started on it.
+    void ResetBetweenCases() {
+        LoadConfigImage(kDemoImage, kDemoImageSize);
+        StartDevice();
+        DrawNow();
+    }
 };
 
 TEST_F(InputScreenTest, ACurrentInputTakesANewRangeWhenTheConfigurationIsLeft) {
@@ -377,6 +383,59 @@ TEST_F(InputScreenTest, ABadSubtypeByteShowsTheMarkAndCanBeChosenAgain) {
     ChooseOption(78, 1);  // thermocouple
     EXPECT_EQ(g_inputConfigs[0].GetSubtype(), 0);
     EXPECT_TRUE(ScreenIs<CInpTCScreen>());
+}
+
+// Records of any bytes (an image from elsewhere): every screen draws, and
+// every row opens, steps and closes without reading or writing past its
+// record or its tables.
+TEST_F(InputScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
+    struct Case {
+        int flat;
+        uint8_t board2;   // board of group 2
+        uint8_t bypass;   // module slots bypassed
+    };
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{17, 0, 0}, Case{48, 0, 0}, Case{32, 21, 0}, Case{32, 20, 0},
+                          Case{32, 5, 0}, Case{56, 0, 0x80}, Case{116, 0, 0x80}}) {
+        for (int pattern = 0; pattern < 2; ++pattern) {
+            SCOPED_TRACE(::testing::Message() << "channel " << c.flat << " pattern " << pattern);
+            ResetBetweenCases();
+            g_hardwareConfig.boardCodes[2] = c.board2;
+            g_commonConfig.modeFlags = static_cast<uint8_t>((g_commonConfig.modeFlags & 0x7F) | c.bypass);
+            const CChannelRef ref = CChannelRef::FromFlatIndex(c.flat);
+            uint8_t* record = GetChannelSettings(ref);
+            const unsigned size = GetChannelSettingsSize(ref);
+            for (unsigned i = 0; i < size; ++i) record[i] = pattern == 0 ? 0xFF : next();
+            record[10] |= 0x20;  // switched on: every row active
+            if (ChannelExtraEntry* extra = GetChannelExtraSettings(ref)) {
+                auto* bytes = reinterpret_cast<uint8_t*>(extra);
+                for (unsigned i = 0; i < sizeof *extra; ++i) bytes[i] = next();
+            }
+            for (uint8_t& b : g_commonConfig.onDelays) b = next();
+            g_commonConfig.delaySteps = next();
+            g_commonConfig.mnemoSchemeCount = next();
+            ApplyConfiguration();
+            g_displayManager.EnterConfiguration(1);
+            Press(kKeyMenu);
+            g_displayManager.SwitchMode(kModeInputSettings, true, c.flat, 0);
+            DrawNow();
+            for (int r = 0; r < Screen().GetItemCount(); ++r) {
+                Screen().SetCurrentRow(r);
+                PressAll({kKeyEnter, kKeyUp, kKeyLeft, kKeyEnter, kKeyDown});
+                if (g_displayManager.GetPopupFlags() != 0) Press(kKeyEnter);  // a drop-down's choice
+                if (Screen().IsEditing()) Press(kKeySoft3);
+                if (Screen().IsEditing()) Press(kKeyMenu);
+                ASSERT_EQ(Current().GetModeId(), kModeInputSettings);
+            }
+            g_displayManager.RequestFullRedraw();
+            DrawNow();
+            LeaveConfiguration();
+        }
+    }
 }
 
 }  // namespace
