@@ -586,7 +586,7 @@ SoftKeyLabel CInpEmptyScreen::GetSoftKeyLabel(int i) {
 }
 
 void CInpEmptyScreen::OnMenuResult(int choice) {
-    if (!IsAlternativeSubtypeRow(currentRow_)) {
+    if (GetItem(currentRow_) != GetAlternativeSubtypeRow()) {
         CProgScreen::OnMenuResult(choice);
         return;
     }

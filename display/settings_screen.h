@@ -36,6 +36,14 @@
 // - Channel rows take a category (display/settings_categories.h); rollers
 //   a display callback, menus an option table, buttons an action, memo
 //   rows a value callback (signatures in display/settings_rows.h).
+// - display/channel_settings_rows.h holds the display callbacks and menus
+//   the channel screens share (units, delays, corrections, jump objects,
+//   archive modes ...); display/input_settings_screens.cpp shows tables
+//   built from groups of rows written once (JoinRows), each table checked
+//   at compile time against the static and box rows it was written from.
+// - A record value outside a roller's range, a menu's options or a
+//   category's values shows the invalid mark ('?'); a step or a choice
+//   brings it back.
 // - Access: CanSelectCurrent allows no row under restricted or
 //   calibration access; a screen with rows the restricted levels may edit
 //   overrides it, returns true for its listed rows and falls back to
