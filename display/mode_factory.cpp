@@ -12,6 +12,8 @@
 #include "display/settings_modes.h"
 #include "views/grid_screen.h"
 #include "views/limit_table_screen.h"
+#include "views/regulator_trend.h"
+#include "views/trend_screen.h"
 
 namespace {
 
@@ -141,10 +143,11 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CLimitMode, CProgInpMode, CProgEvalMode,
-                                  CProgOutMode, CProgAnalogOutMode, CProgExtChanMode, CProgTimerMode, CProgTrendMode,
-                                  CProgControlMode, CProgCycleMode, CProgNetMode, CProgNetParsMode, CProgCommonMode,
-                                  CProgInterTrendMode, CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CLimitMode,
+                                  CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode, CProgExtChanMode,
+                                  CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode, CProgNetMode,
+                                  CProgNetParsMode, CProgCommonMode, CProgInterTrendMode, CProgInterBarMode,
+                                  CProgInterAnalogMode, CProgCheckMode>;
 
 }  // namespace
 
@@ -194,6 +197,8 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
     switch (id) {
     case kModeGrid: return storage.Build<CAnalogMode>();
+    case kModeTrend: return storage.Build<CTrendMode>();
+    case kModeLoopTrend: return storage.Build<CRegTrendMode>();
     case kModeLimits: return storage.Build<CLimitMode>();
     case kModeInputSettings: return storage.Build<CProgInpMode>();
     case kModeEvalSettings: return storage.Build<CProgEvalMode>();

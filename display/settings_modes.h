@@ -16,8 +16,9 @@
 #include "display/settings_screen.h"
 #include "display/show_mode.h"
 
-// Room for the largest screen class.
+// Room for the largest screen class, aligned for pointers and doubles.
 inline constexpr std::size_t kScreenStorageSize = 80;
+inline constexpr std::size_t kScreenStorageAlignment = alignof(void*) > alignof(double) ? alignof(void*) : alignof(double);
 
 // The participant (0-11) shown on the cycle-program screen.
 extern uint8_t g_cycleParticipantIndex;
@@ -63,7 +64,7 @@ protected:
 
     template <class T>
     T* BuildScreen() {
-        static_assert(sizeof(T) <= kScreenStorageSize && alignof(T) <= alignof(std::max_align_t),
+        static_assert(sizeof(T) <= kScreenStorageSize && alignof(T) <= kScreenStorageAlignment,
                       "a screen class must fit the mode's screen storage");
         static_assert(std::is_trivially_destructible_v<T>, "a screen must own nothing");
         T* screen = ::new (static_cast<void*>(screenStorage_)) T(static_cast<uint8_t>(index_), this);
@@ -73,7 +74,7 @@ protected:
 
 private:
     CProgScreen* screen_ = nullptr;
-    alignas(std::max_align_t) std::byte screenStorage_[kScreenStorageSize];
+    alignas(kScreenStorageAlignment) std::byte screenStorage_[kScreenStorageSize];
     uint8_t pendingAction_ = 0;
 };
 
