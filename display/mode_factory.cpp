@@ -8,6 +8,7 @@
 #include "core/config_records.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/cycle_screen.h"
 #include "views/grid_screen.h"
 
 namespace {
@@ -147,7 +148,7 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CCycleMode>;
 
 }  // namespace
 
@@ -192,6 +193,7 @@ CModeStorage g_splitStorages[2];
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
+    if (id == kModeProgram) return storage.Build<CCycleMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }

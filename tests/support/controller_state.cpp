@@ -26,6 +26,7 @@ ControllerStateGuard::ControllerStateGuard(bool clearRecords) {
     clockStatus_ = g_clockStatus;
     now_ = g_now;
     for (unsigned i = 0; i < kEventTimerCount; ++i) timers_[i] = g_eventTimers[i];
+    cycle_ = g_cycleControl;
     if (clearRecords) {
         std::memset(&g_hardwareWorkingCopy, 0, sizeof g_hardwareWorkingCopy);
         g_runStatus = 0;
@@ -36,6 +37,7 @@ ControllerStateGuard::ControllerStateGuard(bool clearRecords) {
         g_keypad = CKeypad{};
         g_ledPanel = CLedPanel{};
         for (EventTimer& t : g_eventTimers) t = EventTimer{};
+        g_cycleControl = CCycleControl{};
     }
     ClearJournal();
 }
@@ -59,6 +61,7 @@ ControllerStateGuard::~ControllerStateGuard() {
     g_clockStatus = clockStatus_;
     g_now = now_;
     for (unsigned i = 0; i < kEventTimerCount; ++i) g_eventTimers[i] = timers_[i];
+    g_cycleControl = cycle_;
     ClearJournal();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Saves the controller's configuration records, status bytes, journal
-// position, clock status and current time, event timers and the state of its
-// global device objects; optionally starts the
+// position, clock status and current time, event timers, the cycle-program
+// control and the state of its global device objects; optionally starts the
 // test from all-zero records; and puts everything back (rebuilding the
 // channel objects) when it goes out of scope.
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "core/alarm_groups.h"
 #include "core/annunciator.h"
 #include "core/config_records.h"
+#include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_timers.h"
 #include "core/indicators.h"
@@ -36,4 +37,5 @@ private:
     uint32_t clockStatus_ = 0;
     CDateTime now_{};
     EventTimer timers_[kEventTimerCount]{};
+    CCycleControl cycle_{};
 };

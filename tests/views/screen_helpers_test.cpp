@@ -243,6 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Times, ProgramClockRoundTest,
                                            RoundCase{{0, 0, 1, 200}, {0, 0, 2, 0}}));
 
 TEST(ProgramClockTest, TheRunClockStandsWhilePausedAndThePauseClockCounts) {
+    // A switch also asks for an output pass and notes itself in the status bytes.
+    ControllerStateGuard guard(false);
     CCycleControl control;
     EXPECT_EQ(control.GetCurrentProgram(), 12);  // before the first switch
     control.SwitchTo(40);                         // no such program: the idle one
