@@ -1,8 +1,14 @@
 #include "core/alarm_groups.h"
 
 #include "core/event_journal.h"
+#include "core/journal_events.h"
+#include "core/state_reset.h"
 
 AlarmGroup g_alarmGroups[kAlarmGroupCount];
+
+namespace {
+const StateReset kStateReset([] { Renew(g_alarmGroups); });
+}  // namespace
 
 void AlarmGroup::Acknowledge(uint8_t group) {
     m_group = group;
@@ -20,6 +26,6 @@ void AlarmGroup::TickDelay() {
     if (m_countDown > 0) --m_countDown;
     if (m_countDown == 0) {
         m_flags.Assign(kAcknowledged);
-        CEventJournal::LogEvent(14, 0, m_group);
+        CEventJournal::LogEvent(kEventGroupAcknowledged, 0, m_group);
     }
 }

@@ -3,19 +3,19 @@
 #include "core/alarm_groups.h"
 #include "core/annunciator.h"
 #include "core/config_records.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/indicators.h"
 #include "core/input_channels.h"
 #include "core/input_hooks.h"
+#include "core/journal_events.h"
 #include "core/keypad.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 
 namespace {
 
 // Event-timer kinds of a channel event.
 enum TimerKind : int { kTimerLL = 0, kTimerL = 1, kTimerH = 2, kTimerHH = 3, kTimerDiscrete = 4 };
-
-bool InConfigurationMode() { return TestBit(g_runStatus, 3); }
 
 uint32_t FlatOf(CChannelRef ref) { return static_cast<uint32_t>(ref.GetFlatIndex()); }
 
@@ -56,7 +56,7 @@ void ReturnToNormal(CAnalogInput& o, const ChannelConfig& rec, CChannelRef ref) 
         return;
     }
     Timers(ref, false, high ? kTimerH : kTimerL);
-    Journal(rec.IsJournalOff(), 2, ref, 0);
+    Journal(rec.IsJournalOff(), kEventBackToNormal, ref, 0);
     o.Deactivate(ref, rec);
 }
 
@@ -70,7 +70,7 @@ void EnterLowAlarm(CAnalogInput& o, const ChannelConfig& rec, CChannelRef ref) {
     if (ActiveHigh(o)) ReturnToNormal(o, rec, ref);
     o.Activate(ref, rec);
     o.SetStatusBits(kStatusOuter);
-    Journal(rec.IsJournalOff(), 1, ref, 0);
+    Journal(rec.IsJournalOff(), kEventAlarm, ref, 0);
     Timers(ref, true, kTimerLL);
 }
 
@@ -83,7 +83,7 @@ void EnterHighAlarm(CAnalogInput& o, const ChannelConfig& rec, CChannelRef ref) 
     if (!o.IsDelayDue()) return;
     if (!ActiveHigh(o)) ReturnToNormal(o, rec, ref);
     o.Activate(ref, rec);
-    Journal(rec.IsJournalOff(), 1, ref, 1);
+    Journal(rec.IsJournalOff(), kEventAlarm, ref, 1);
     o.SetStatusBits(kStatusOuter | kStatusHigh);
     Timers(ref, true, kTimerHH);
 }
@@ -110,12 +110,12 @@ void EnterWarning(CAnalogInput& o, const ChannelConfig& rec, CChannelRef ref, bo
     if (o.IsActive()) ReturnToNormal(o, rec, ref);
     o.Activate(ref, rec);
     if (high) o.SetStatusBits(kStatusHigh);
-    Journal(rec.IsJournalOff(), 0, ref, high ? 1 : 0);
+    Journal(rec.IsJournalOff(), kEventWarning, ref, high ? 1 : 0);
     Timers(ref, true, high ? kTimerH : kTimerL);
 }
 
 void CheckAnalogLimits(CAnalogInput& o, const ChannelConfig& rec, CChannelRef ref) {
-    if (InConfigurationMode() || o.HasFault()) return;
+    if (IsConfigurationMode() || o.HasFault()) return;
     const float v = NarrowToFloat(o.GetStoredValue());
     const float h = o.GetHysteresis();
     const int c = CurrentState(o);
@@ -156,7 +156,7 @@ void CheckAnalogLimits(CAnalogInput& o, const ChannelConfig& rec, CChannelRef re
 // Two-state channels
 
 void CheckDiscreteState(CInput& o, const DiscreteInputConfig& rec, CChannelRef ref) {
-    if (InConfigurationMode() || o.HasFault()) return;
+    if (IsConfigurationMode() || o.HasFault()) return;
     if (!rec.IsEnabled()) {
         o.SetStatusFlags(kStatusNotInUse);
         return;
@@ -261,19 +261,19 @@ void CDscInput::Activate(CChannelRef ref, const ChannelConfigBase& config) {
     Timers(ref, true, kTimerDiscrete);
     const DiscreteInputConfig* rec = GetDiscreteConfig(ref);
     if (!rec) return;
-    if (rec->DrivesRunStatus()) SetFlagBit(g_runStatus, 0);
+    if (rec->DrivesRunStatus()) SetStatus(g_runStatus, kRunEquipmentRunning);
     if (rec->IsAcknowledgeKey()) {
         m_status = (m_status.Get() & kStatusRawState) | 0xE6u;
         const uint8_t group = rec->GetAlarmGroup();
         AcknowledgeGroupOutputs(group + 1);
         g_alarmGroups[group].Acknowledge(group);
-        Journal(rec->IsJournalOff(), 0, ref, 0);
+        Journal(rec->IsJournalOff(), kEventWarning, ref, 0);
         return;
     }
     const uint8_t kind = rec->GetAlarmKind();
     if (kind == kLimitH || kind == kLimitHH) m_status.Set(kStatusHigh);
     if (kind == kLimitHH || kind == kLimitLL) m_status.Set(kStatusOuter);
-    Journal(rec->IsJournalOff(), (kind == kLimitLL || kind == kLimitHH) ? 1 : 0, ref, IsHighAlarm() ? 1 : 0);
+    Journal(rec->IsJournalOff(), (kind == kLimitLL || kind == kLimitHH) ? kEventAlarm : kEventWarning, ref, IsHighAlarm() ? 1 : 0);
 }
 
 void CDscInput::Deactivate(CChannelRef ref, const ChannelConfigBase& config) {
@@ -281,9 +281,9 @@ void CDscInput::Deactivate(CChannelRef ref, const ChannelConfigBase& config) {
     Timers(ref, false, kTimerDiscrete);
     const DiscreteInputConfig* rec = GetDiscreteConfig(ref);
     if (!rec) return;
-    if (rec->DrivesRunStatus()) ClearByteBit(g_runStatus, 0);
+    if (rec->DrivesRunStatus()) ClearStatus(g_runStatus, kRunEquipmentRunning);
     if (rec->IsAcknowledgeKey()) g_alarmGroups[rec->GetAlarmGroup()].Release();
-    else Journal(rec->IsJournalOff(), 2, ref, 0);
+    else Journal(rec->IsJournalOff(), kEventBackToNormal, ref, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -305,12 +305,12 @@ void CAbstractInput::SetStateFromCode(uint8_t code, CChannelRef ref) {
 
     if (m_status.Test(kStatusNoValue)) {
         m_status.Clear(kStatusNoValue);
-        SetFlagBit(g_runStatus, 4);
+        SetStatus(g_runStatus, kRunOutputsChanged);
     }
     if (fault) {
         if (m_status.Test(kStatusSensorFault)) return;
         if (!m_status.Test(kStatusFaultMask)) {
-            Journal(journalOff, 8, ref, 0);
+            Journal(journalOff, kEventChannelFault, ref, 0);
             m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
             g_annunciator.Raise(CAnnunciator::kChannelFault, true);
             StampStateChange();
@@ -319,7 +319,7 @@ void CAbstractInput::SetStateFromCode(uint8_t code, CChannelRef ref) {
         return;
     }
     if (HasFault()) {
-        Journal(journalOff, 9, ref, 0);
+        Journal(journalOff, kEventFaultCleared, ref, 0);
         m_status = 0;
         StampStateChange();
     }
@@ -327,13 +327,13 @@ void CAbstractInput::SetStateFromCode(uint8_t code, CChannelRef ref) {
         if (!high) {
             if (ActiveLow(*this) && IsOuterAlarm()) return;
             SetActiveState(ref, signallingOff);
-            Journal(journalOff, 1, ref, 0);
+            Journal(journalOff, kEventAlarm, ref, 0);
             m_status.Set(kStatusOuter);
             Timers(ref, true, kTimerLL);
         } else {
             if (ActiveHigh(*this) && IsOuterAlarm()) return;
             SetActiveState(ref, signallingOff);
-            Journal(journalOff, 1, ref, 1);
+            Journal(journalOff, kEventAlarm, ref, 1);
             m_status.Set(kStatusOuter | kStatusHigh);
             Timers(ref, true, kTimerHH);
         }
@@ -348,13 +348,13 @@ void CAbstractInput::SetStateFromCode(uint8_t code, CChannelRef ref) {
         }
         SetActiveState(ref, signallingOff);
         if (high) m_status.Set(kStatusHigh);
-        Journal(journalOff, 0, ref, high ? 1 : 0);
+        Journal(journalOff, kEventWarning, ref, high ? 1 : 0);
         Timers(ref, true, high ? kTimerH : kTimerL);
     } else if (IsActive()) {
         const bool wasHigh = IsHighAlarm();
         if (IsOuterAlarm()) Timers(ref, false, wasHigh ? kTimerHH : kTimerLL);
         Timers(ref, false, wasHigh ? kTimerH : kTimerL);
-        Journal(journalOff, 2, ref, 0);
+        Journal(journalOff, kEventBackToNormal, ref, 0);
         m_status = m_status.Get() & kStatusRawState;
         StampStateChange();
     }
@@ -403,9 +403,9 @@ uint16_t GetAlarmEventAge(CChannelRef ref) {
     const CAbstractInput* o = GetInputObject(ref);
     if (!o || (o->GetConfigByte(ref, 10) & 0x01) || o->IsAcknowledgeKey(ref) || o->TestStatus(kStatusNoValue))
         return 0xFFFF;
-    const uint32_t type = o->HasFault() ? 8 : o->IsOuterAlarm() ? 1 : 0;
+    const uint32_t type = o->HasFault() ? kEventChannelFault : o->IsOuterAlarm() ? kEventAlarm : kEventWarning;
     int age = 0;
-    if (!CEventJournal::FindEvent(type, 15, FlatOf(ref), age) || age < 0 || age >= 0xFFFF) return 0xFFFF;
+    if (!CEventJournal::FindEvent(type, kEventSearchedWith, FlatOf(ref), age) || age < 0 || age >= 0xFFFF) return 0xFFFF;
     return static_cast<uint16_t>(age);
 }
 

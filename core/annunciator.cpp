@@ -2,15 +2,20 @@
 
 #include "core/channel_ref.h"
 #include "core/config_records.h"
+#include "core/display_interface.h"
 #include "core/host_interface.h"
 #include "core/indicators.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
-#include "core/startup.h"
 
-#include "display/display_manager.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 CAnnunciator g_annunciator;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_annunciator); });
+}  // namespace
 
 namespace {
 
@@ -34,7 +39,7 @@ void CAnnunciator::Raise(uint32_t mask, bool sound) {
 }
 
 void CAnnunciator::Clear(uint32_t mask) {
-    if (m_active & mask) g_displayManager.NotifyAlarmViewChanged();
+    if (m_active & mask) NotifyAlarmView();
     m_active &= ~mask;
     m_acknowledged &= ~mask;
     m_silenced &= ~mask;
@@ -70,7 +75,7 @@ void CAnnunciator::UpdateSounder() {
         g_ledPanel.SwitchOn(CLedPanel::kSounder, highest, 0);
         buzzer = highest;
     }
-    if (g_runStatus & 0x40) buzzer = 0;  // quiet
+    if (IsQuiet()) buzzer = 0;
     if (buzzer != m_buzzerLevel) {
         m_buzzerLevel = buzzer;
         HostSetBuzzerLevel(buzzer);

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/control_loops.h"
+#include "core/display_interface.h"
+#include "core/firmware_tick.h"
 #include "core/input_channels.h"
-#include "core/scan_cycle.h"
-#include "display/display_manager.h"
 
 // ---------------------------------------------------------------------------
 // Evaluation
@@ -292,13 +292,13 @@ void CBaseControl::AutotuneStep(float pv) {
 
     if (s.t > s.limit) {
         EvaluateAutotune(false);
-        g_displayManager.NotifyLoopViewChanged();
+        NotifyLoopView();
         return;
     }
     if (s.t4 != 0 && s.t - s.t4 > s.limit / 10) {
         if (s.t4 > 9000 || IsStepController()) {
             EvaluateAutotune(false);
-            g_displayManager.NotifyLoopViewChanged();
+            NotifyLoopView();
             return;
         }
         if (IsCascadeOuter()) {
@@ -346,7 +346,7 @@ void CBaseControl::AutotuneOscillationStep(float pv) {
                 EvaluateAutotune(false);
                 s.t = 0;
                 s.phase = kAutotuneDone;
-                g_displayManager.NotifyLoopViewChanged();
+                NotifyLoopView();
                 return;
             }
         } else {
@@ -366,6 +366,6 @@ void CBaseControl::AutotuneOscillationStep(float pv) {
         s.phase = kAutotuneStepResponse;
         s.ref = s.stepResponseRef;
         EvaluateAutotune(false);
-        g_displayManager.NotifyLoopViewChanged();
+        NotifyLoopView();
     }
 }

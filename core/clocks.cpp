@@ -1,12 +1,14 @@
 #include "core/clocks.h"
 
 #include "core/date_time.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
+#include "core/firmware_tick.h"
+#include "core/journal_events.h"
 #include "core/keypad.h"
 #include "core/measurement_archive.h"
-#include "core/scan_cycle.h"
 #include "core/spi_flash.h"
-#include "display/display_manager.h"
+#include "core/state_reset.h"
 
 uint32_t g_clockStatus = 0;
 volatile uint8_t g_watchdogFeedRegister = 0;
@@ -14,6 +16,16 @@ volatile uint8_t g_watchdogFeedRegister = 0;
 CRT_Clock g_rtClock;
 CDallas g_dallasClock;
 CClockSelector g_clockSelector;
+
+namespace {
+const StateReset kStateReset([] {
+    g_clockStatus = 0;
+    g_watchdogFeedRegister = 0;
+    Renew(g_rtClock);
+    Renew(g_dallasClock);
+    Renew(g_clockSelector);
+});
+}  // namespace
 
 bool IsClockValid() { return (g_clockStatus & 1u) != 0; }
 
@@ -97,18 +109,18 @@ void CClockSelector::CommitTime(bool logIt) {
     WriteClock(1);
     g_clockStatus |= 1u;
     if (logIt) {
-        CEventJournal::LogEvent(7, 5, 0);
+        CEventJournal::LogEvent(kEventSystem, kSystemClockSet, 0);
         InitArchive(true);
     }
-    g_displayManager.RequestFullRedraw();
+    RequestDisplayRedraw();
 }
 
 void CClockSelector::RestoreAtPowerUp(bool keep) {
     g_clockStatus &= ~1u;
-    if (ReadClock(1, keep)) CEventJournal::LogEvent(7, 1, 0);  // power off, at the power-fail time
+    if (ReadClock(1, keep)) CEventJournal::LogEvent(kEventSystem, kSystemPowerOff, 0);  // at the power-fail time
     const int32_t flag = g_now.GetSummerTimeFlag();
     ReadClock(0, keep);
-    CEventJournal::LogEvent(7, 0, 0);
+    CEventJournal::LogEvent(kEventSystem, kSystemPowerOn, 0);
     if (g_now.GetSummerTimeFlag() != flag) {
         g_now.ApplySummerTime(keep);
         CommitTime(false);

@@ -8,8 +8,13 @@
 #include "core/eeprom.h"
 #include "core/event_journal.h"
 #include "core/host_interface.h"
+#include "core/state_reset.h"
 
 char g_deviceIdText[6] = "01234";
+
+namespace {
+const StateReset kStateReset([] { std::memcpy(g_deviceIdText, "01234", sizeof g_deviceIdText); });
+}  // namespace
 
 namespace {
 

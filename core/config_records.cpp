@@ -1,4 +1,5 @@
 #include "core/config_records.h"
+#include "core/state_reset.h"
 
 // Definitions of the record tables. They start zeroed; the image loaders
 // copy the records in byte for byte.
@@ -24,6 +25,33 @@ HardwareConfig g_hardwareWorkingCopy;
 ChannelExtras g_channelExtras;
 uint8_t g_deviceAddress[4];
 NetworkEntry g_networkEntries[kNetworkEntryCount];
+
+namespace {
+const StateReset kStateReset([] {
+    Renew(g_inputConfigs);
+    Renew(g_discreteConfigs);
+    Renew(g_commonConfig);
+    Renew(g_outputConfigs);
+    Renew(g_analogOutputSources);
+    Renew(g_eventTimerConfigs);
+    Renew(g_archiveConfigs);
+    Renew(g_evalConfigs);
+    Renew(g_trendGroups);
+    Renew(g_barGroups);
+    Renew(g_gridScreens);
+    Renew(g_externConfigs);
+    Renew(g_networkParameters);
+    Renew(g_cyclePrograms);
+    Renew(g_mnemoSchemes);
+    Renew(g_auxLoopConfigs);
+    Renew(g_mainLoopConfigs);
+    Renew(g_hardwareConfig);
+    Renew(g_hardwareWorkingCopy);
+    Renew(g_channelExtras);
+    Renew(g_deviceAddress);
+    Renew(g_networkEntries);
+});
+}  // namespace
 
 // The field offsets are the image format. Records that extend a base record
 // are not standard-layout, so offsetof on them is only conditionally

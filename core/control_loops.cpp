@@ -7,13 +7,14 @@
 #include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
+#include "core/firmware_tick.h"
 #include "core/general_settings.h"
 #include "core/input_channels.h"
 #include "core/loop_detail.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 LoopRetainedState g_loopRetained;
 LoopHistory g_loopPvHistory[kLoopCount];
@@ -22,6 +23,17 @@ float g_loopPvFilter[kLoopCount][kLoopFilterCapacity];
 
 CMainControl g_mainLoops[kMainLoopCount] = {CMainControl(0), CMainControl(2), CMainControl(4), CMainControl(6)};
 CBaseControl g_auxLoops[kAuxLoopCount] = {CBaseControl(1), CBaseControl(3), CBaseControl(5), CBaseControl(7)};
+
+namespace {
+const StateReset kStateReset([] {
+    Renew(g_loopRetained);
+    Renew(g_loopPvHistory);
+    Renew(g_loopOutputHistory);
+    Renew(g_loopPvFilter);
+    for (unsigned i = 0; i < kMainLoopCount; ++i) Renew(g_mainLoops[i], static_cast<uint8_t>(2 * i));
+    for (unsigned i = 0; i < kAuxLoopCount; ++i) Renew(g_auxLoops[i], static_cast<uint8_t>(2 * i + 1));
+});
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -109,11 +121,11 @@ LoopConfig* GetLoopConfig(unsigned n) {
     return &g_auxLoopConfigs[n / 2];
 }
 
-bool AreLoopsStopped() { return (g_runStatus & 0x02) != 0; }
+bool AreLoopsStopped() { return IsStatusSet(g_runStatus, kRunLoopsStopped); }
 
 void UpdateLoopsStoppedFlag() {
-    if (CountAnalogOutputs() == 0 && CountPwmOutputs() == 0) g_runStatus |= 0x02;
-    else g_runStatus &= static_cast<uint8_t>(~0x02);
+    if (CountAnalogOutputs() == 0 && CountPwmOutputs() == 0) SetStatus(g_runStatus, kRunLoopsStopped);
+    else ClearStatus(g_runStatus, kRunLoopsStopped);
 }
 
 bool IsCascadeOuterLoop(unsigned n) { return n < kLoopCount && n % 2 == 1 && LoopHasCascade(g_mainLoopConfigs[n / 2]); }
@@ -153,14 +165,14 @@ void SetUpLoopOutputs(CBaseControl& loop) {
 
 void InitAllLoops(bool restore) {
     UpdateLoopsStoppedFlag();
-    g_runStatus &= static_cast<uint8_t>(~0x04);
+    ClearStatus(g_runStatus, kRunExternalLoop);
     for (unsigned n = 0; n < kLoopCount; ++n) {
         CBaseControl& loop = *GetLoop(n);
         loop.Init(n, restore);
         if (loop.IsExternal()) {
             if (loop.GetConfig()->IsEnabled()) {
-                g_runStatus |= 0x04;
-                g_runStatus &= static_cast<uint8_t>(~0x02);
+                SetStatus(g_runStatus, kRunExternalLoop);
+                ClearStatus(g_runStatus, kRunLoopsStopped);
             }
         } else if (loop.IsActive() && !loop.IsCascadeOuter()) {
             SetUpLoopOutputs(loop);
@@ -257,7 +269,7 @@ bool CBaseControl::UsesDiscreteOutputs() const {
 }
 
 bool CBaseControl::IsDerivativeEnabled() const {
-    return (g_runStatus & 0x08) == 0 && !IsCascadeOuter() && GetConfig()->IsDerivativeOn();
+    return !IsConfigurationMode() && !IsCascadeOuter() && GetConfig()->IsDerivativeOn();
 }
 
 bool CBaseControl::IsConfigured() const {

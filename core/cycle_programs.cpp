@@ -5,22 +5,21 @@
 #include "core/channel_ref.h"
 #include "core/control_loops.h"
 #include "core/date_time.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
+#include "core/journal_events.h"
 #include "core/output_pass.h"
 #include "core/outputs.h"
-#include "core/startup.h"
-#include "display/display_manager.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 CCycleControl g_cycleControl;
 
 namespace {
 
-constexpr uint8_t kChangeProgramSwitched = 0x20;  // g_changeStatus bit 5
-constexpr uint8_t kConfigPowerUp = 0x10;          // g_configStatus bit 4
-constexpr uint32_t kJournalSystem = 7;
-constexpr uint32_t kJournalProgramSwitch = 12;
+const StateReset kStateReset([] { Renew(g_cycleControl); });
 
 const CycleProgram& Record(int p) { return g_cyclePrograms[p >= 0 && p < CCycleControl::kProgramCount ? p : 0]; }
 
@@ -217,18 +216,18 @@ void CCycleControl::StepProgram() {
 
 void CCycleControl::SwitchTo(int p) {
     // After a device start nothing of the program that ran before is left.
-    if (g_configStatus & kConfigPowerUp) *this = CCycleControl{};
+    if (IsStatusSet(g_configStatus, kConfigPowerUp)) *this = CCycleControl{};
     Resume();
     ApplyProgram(p);
-    g_changeStatus |= kChangeProgramSwitched;
-    g_displayManager.NotifyProgramViewChanged();
+    SetStatus(g_changeStatus, kChangeProgramSwitched);
+    NotifyProgramView();
     RequestOutputEvaluation();
 }
 
 void CCycleControl::ApplyProgram(int p) {
     if (p < 0 || p >= kProgramCount || !g_cyclePrograms[p].IsEnabled()) p = 0;
     const CycleProgram& next = g_cyclePrograms[p];
-    if (next.IsSwitchJournalled() && HasProgram()) CEventJournal::LogEvent(kJournalSystem, kJournalProgramSwitch, p);
+    if (next.IsSwitchJournalled() && HasProgram()) CEventJournal::LogEvent(kEventSystem, kSystemProgramSwitched, p);
 
     uint16_t nextObjects[kSlotCount];
     for (int slot = 0; slot < kSlotCount; ++slot) nextObjects[slot] = ObjectOf(next.participants[slot]);
@@ -280,7 +279,7 @@ void CCycleControl::ApplyProgram(int p) {
         if (next.participants[slot].GetTask() == 0) continue;
         if (CBaseControl* loop = GetLoop(LoopOf(m_objects[slot]))) loop->SetMode(kLoopCascade, 0);
     }
-    if (hadLoops || HasLoops(m_objects)) g_displayManager.NotifyLoopViewChanged();
+    if (hadLoops || HasLoops(m_objects)) NotifyLoopView();
 }
 
 void CCycleControl::PauseProfiles(bool paused) const {

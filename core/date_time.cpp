@@ -2,9 +2,13 @@
 
 #include <limits>
 
+#include "core/state_reset.h"
+
 CDateTime g_now;
 
 namespace {
+
+const StateReset kStateReset([] { Renew(g_now); });
 
 constexpr int32_t kLowestYearBack = 2000;
 

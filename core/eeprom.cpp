@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "core/clocks.h"
+#include "core/state_reset.h"
 
 uint8_t g_eepromMemory[kEepromSize];
+
+namespace {
+const StateReset kStateReset([] { Renew(g_eepromMemory); });
+}  // namespace
 
 bool ReadEeprom(uint32_t address, uint32_t length, void* destination) {
     if (!destination || !IsRangeInside(address, length, kEepromSize)) return false;

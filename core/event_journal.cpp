@@ -3,9 +3,10 @@
 #include <mutex>
 
 #include "core/clocks.h"
-#include "core/flags.h"
-#include "core/startup.h"
-#include "display/display_manager.h"
+#include "core/display_interface.h"
+#include "core/journal_events.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 EventRecord g_eventRecords[kEventJournalSize];
 int16_t g_eventCount = 0;
@@ -22,6 +23,14 @@ std::mutex g_journalMutex;
 // Passes counted towards the next tenth of an hour.
 uint32_t g_runningTimePasses = 0;
 
+const StateReset kStateReset([] {
+    Renew(g_eventRecords);
+    g_eventCount = 0;
+    g_eventWriteIndex = 0;
+    g_runningTime = 0;
+    g_runningTimePasses = 0;
+});
+
 constexpr uint32_t kRunningTimeWrap = 999999;
 constexpr uint32_t kPassesPerStep = 3600;   // the step comes on the 3601st pass
 
@@ -34,8 +43,6 @@ int RingIndexOfAge(int age) {
     const int i = (static_cast<int>(g_eventWriteIndex) - 1 - age) % kEventJournalSize;
     return i < 0 ? i + kEventJournalSize : i;
 }
-
-void Notify() { g_displayManager.NotifyJournalViewChanged(); }
 
 }  // namespace
 
@@ -62,7 +69,7 @@ void CEventJournal::LogEvent(uint32_t type, uint32_t code, uint32_t object) {
         g_eventWriteIndex = static_cast<int16_t>(g_eventWriteIndex >= kEventJournalSize - 1 ? 0 : g_eventWriteIndex + 1);
         if (g_eventCount < kEventJournalSize) g_eventCount = static_cast<int16_t>(g_eventCount + 1);
     }
-    Notify();
+    NotifyJournalView();
 }
 
 int16_t CEventJournal::GetCount() {
@@ -80,7 +87,7 @@ void CEventJournal::SetCount(int16_t n) {
         std::lock_guard<std::mutex> lock(g_journalMutex);
         g_eventCount = n;
     }
-    Notify();
+    NotifyJournalView();
 }
 
 void CEventJournal::SetWriteIndex(int16_t i) {
@@ -88,7 +95,7 @@ void CEventJournal::SetWriteIndex(int16_t i) {
         std::lock_guard<std::mutex> lock(g_journalMutex);
         g_eventWriteIndex = i;
     }
-    Notify();
+    NotifyJournalView();
 }
 
 bool CEventJournal::FindEvent(uint32_t typeA, uint32_t typeB, uint32_t key, int& outAge) {
@@ -114,8 +121,8 @@ void CEventJournal::Clear() {
         g_eventCount = 0;
         g_eventWriteIndex = 0;
     }
-    Notify();
-    LogEvent(7, 4, 0);
+    NotifyJournalView();
+    LogEvent(kEventSystem, kSystemJournalCleared, 0);
 }
 
 bool GetEventRecord(int age, EventRecord& out) {
@@ -126,9 +133,9 @@ bool GetEventRecord(int age, EventRecord& out) {
 }
 
 void CountOperatingTime() {
-    if (!TestBit(g_runStatus, 0)) return;
+    if (!IsStatusSet(g_runStatus, kRunEquipmentRunning)) return;
     if (++g_runningTimePasses <= kPassesPerStep) return;
     g_runningTimePasses = 0;
     g_runningTime = g_runningTime >= kRunningTimeWrap ? 0 : g_runningTime + 1;
-    Notify();
+    NotifyJournalView();
 }

@@ -4,11 +4,13 @@
 #include "core/clocks.h"
 #include "core/input_channels.h"
 #include "core/output_pass.h"
-#include "core/startup.h"
+#include "core/state_reset.h"
 
 EventTimer g_eventTimers[kEventTimerCount];
 
 namespace {
+
+const StateReset kStateReset([] { Renew(g_eventTimers); });
 
 // Only an analog channel's events carry an alarm code worth comparing.
 bool IsAnalogChannel(int object) {

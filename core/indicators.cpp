@@ -1,9 +1,14 @@
 #include "core/indicators.h"
 
 #include "core/date_time.h"
-#include "core/startup.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 CLedPanel g_ledPanel;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_ledPanel); });
+}  // namespace
 
 bool CIndicator::BlinkPhase() const {
     if (flags.Test(kSlowBlink)) return (g_now.GetSecond() & 1) != 0;
@@ -14,7 +19,7 @@ bool CIndicator::BlinkPhase() const {
 
 bool CIndicator::IsSounding(bool override) const {
     (void)override;
-    if (g_runStatus & 0x40) return false;  // quiet
+    if (IsQuiet()) return false;
     if (!flags.Test(kOn) || flags.Test(kAcknowledged)) return false;
     return BlinkPhase();
 }

@@ -3,19 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
 #include "core/alarm_groups.h"
 #include "core/alarm_pass.h"
 #include "core/annunciator.h"
+#include "core/display_interface.h"
 #include "core/evaluated_channels.h"
 #include "core/event_journal.h"
+#include "core/firmware_tick.h"
 #include "core/general_settings.h"
 #include "core/input_hooks.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
-#include "display/display_manager.h"
+#include "core/journal_events.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 namespace {
 
@@ -56,22 +59,29 @@ T* Construct(Slot& slot, Base*& live) {
     return object;
 }
 
+// Cold junctions of modules 0-7 and a spare entry.
+constexpr float kStartColdJunctionTemperatures[9] = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+float g_coldJunctionTemperatures[9];
+uint8_t g_coldJunctionFaultCounters[9];
+
+// Every slot with an object of its default class, the cold junctions as at
+// the start.
+void BuildStartState() {
+    for (unsigned i = 0; i < kAnalogSlotCount; ++i) Construct<CCurrentInput>(g_analogInputs[i], g_analogObjects[i]);
+    for (unsigned i = 0; i < kDiscreteSlotCount; ++i) Construct<CDscInput>(g_discreteInputs[i], g_discreteObjects[i]);
+    for (unsigned i = 0; i < kEvaluatorCount; ++i) Construct<CTaskEval>(g_evaluators[i], g_evaluatorObjects[i]);
+    for (unsigned i = 0; i < kExternChannelCount; ++i) Construct<CExternInput>(g_externInputs[i], g_externObjects[i]);
+    std::copy(std::begin(kStartColdJunctionTemperatures), std::end(kStartColdJunctionTemperatures),
+              g_coldJunctionTemperatures);
+    Renew(g_coldJunctionFaultCounters);
+}
+
 // Built once before main; every slot holds an object from then on.
 struct TableBuilder {
-    TableBuilder() {
-        for (unsigned i = 0; i < kAnalogSlotCount; ++i) Construct<CCurrentInput>(g_analogInputs[i], g_analogObjects[i]);
-        for (unsigned i = 0; i < kDiscreteSlotCount; ++i)
-            Construct<CDscInput>(g_discreteInputs[i], g_discreteObjects[i]);
-        for (unsigned i = 0; i < kEvaluatorCount; ++i) Construct<CTaskEval>(g_evaluators[i], g_evaluatorObjects[i]);
-        for (unsigned i = 0; i < kExternChannelCount; ++i)
-            Construct<CExternInput>(g_externInputs[i], g_externObjects[i]);
-    }
+    TableBuilder() { BuildStartState(); }
 };
 const TableBuilder g_tableBuilder;
-
-// Cold junctions of modules 0-7 and a spare entry.
-float g_coldJunctionTemperatures[9] = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-uint8_t g_coldJunctionFaultCounters[9];
+const StateReset kStateReset(BuildStartState);
 
 struct RecordView {
     uint8_t* bytes = nullptr;
@@ -444,8 +454,8 @@ uint8_t CAbstractInput::GetConfigByte(CChannelRef ref, unsigned offset) const {
 }
 
 void CAbstractInput::StampStateChange() {
-    SetFlagBit(g_runStatus, 4);
-    g_displayManager.NotifyAlarmViewChanged();
+    SetStatus(g_runStatus, kRunOutputsChanged);
+    NotifyAlarmView();
     m_changeTick = GetFirmwareTick();
     m_changeTime = g_now;
 }
@@ -581,7 +591,7 @@ void CAnalogInput::StoreValue(double value, CChannelRef ref, bool outOfRange, bo
 }
 
 void CAnalogInput::SetFault(CChannelRef ref, bool isBreak) {
-    if (TestBit(g_runStatus, 3)) return;
+    if (IsConfigurationMode()) return;
     const uint32_t bit = isBreak ? kStatusSensorFault : kStatusOtherFault;
     if (m_status.Test(bit)) {
         m_status.Clear(kStatusDelay);
@@ -593,7 +603,7 @@ void CAnalogInput::SetFault(CChannelRef ref, bool isBreak) {
             const int kind = IsOuterAlarm() ? (IsHighAlarm() ? 3 : 0) : (IsHighAlarm() ? 2 : 1);
             NotifyEventTimers(flat, false, kind);
         }
-        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(8, static_cast<uint32_t>(flat), 0);
+        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventChannelFault, static_cast<uint32_t>(flat), 0);
         m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
         g_annunciator.Raise(CAnnunciator::kChannelFault, true);
         StampStateChange();
@@ -615,7 +625,7 @@ void CAnalogInput::ClearFault(CChannelRef ref, bool isBreak) {
     // (or no value yet) keeps the channel out of the alarm checks, but must
     // not leave it active with no one left to end the fault.
     if (!m_status.Test(kStatusSensorFault | kStatusOtherFault)) {
-        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(9, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
+        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventFaultCleared, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
         StampStateChange();
         m_status.Clear(kStatusActive);
     }

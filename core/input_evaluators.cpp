@@ -6,6 +6,7 @@
 #include "core/annunciator.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
 
 uint8_t* CEval::GetConfig(CChannelRef ref) const {
     EvalConfig* config = GetEvalConfig(ref.GetNumber());
@@ -25,7 +26,7 @@ void CEval::Init(bool changed, CChannelRef ref) {
 void CEval::SetFault(CChannelRef ref, bool isBreak) {
     const uint32_t bit = isBreak ? kStatusSensorFault : kStatusOtherFault;
     if (!m_status.Test(kStatusFaultMask)) {
-        if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(8, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
+        if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(kEventChannelFault, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
         m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
         g_annunciator.Raise(CAnnunciator::kChannelFault, true);
         StampStateChange();
@@ -38,7 +39,7 @@ void CEval::ClearFault(CChannelRef ref, bool isBreak) {
     if (m_status.Test(bit)) {
         m_status.Clear(bit);
         if (!m_status.Test(kStatusFaultMask & ~kStatusNoValue)) {
-            if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(9, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
+            if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(kEventFaultCleared, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
             m_status.Clear(kStatusActive);
             StampStateChange();
         }

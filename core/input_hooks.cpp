@@ -4,7 +4,6 @@
 #include "core/event_timers.h"
 #include "core/output_pass.h"
 #include "core/outputs.h"
-#include "display/display_manager.h"
 
 void NotifyEventTimers(int object, bool begins, int kind) { TimersOnEvent(object, begins, kind); }
 
@@ -16,9 +15,6 @@ bool IsOutputSwitchedOn(unsigned number) {
 }
 
 void NotifyLoopsOfProfile(unsigned profile, bool started) { NotifyLoopsProfileEvent(profile, started); }
-
-// A jump on activation: the display thread switches at its next pass.
-void RequestDisplayJump(uint8_t kind, uint8_t index) { g_displayManager.RequestSwitch(kind, index); }
 
 // The formula engine keeps no edge memory yet.
 void ClearFormulaEdgeMemory() {}

@@ -1,8 +1,7 @@
 #pragma once
 // Calls of the channel objects and the alarm pass into parts of the
-// controller that sit beside them: event timers, outputs, loops, the display
-// manager's jumps and the formula evaluator's edge memory. Each forwards to
-// its owner.
+// controller that sit beside them: event timers, outputs, loops and the
+// formula evaluator's edge memory. Each forwards to its owner.
 #include <cstdint>
 
 // A channel event for the event timers: begins or ends, kind 0 LL, 1 L,
@@ -13,8 +12,6 @@ void NotifyEventTimers(int object, bool begins, int kind);
 void AcknowledgeGroupOutputs(int group);
 // A setpoint profile started or stopped by a channel event.
 void NotifyLoopsOfProfile(unsigned profile, bool started);
-// The operator screen a channel asks for when its alarm begins.
-void RequestDisplayJump(uint8_t mode, uint8_t object);
 // Forgets the formula functions' edge memory before a rebuild.
 void ClearFormulaEdgeMemory();
 // Whether output number 1-135 is on (a pulse input's reset).

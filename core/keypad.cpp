@@ -1,6 +1,7 @@
 #include "core/keypad.h"
 
-#include "display/graphics.h"
+#include "core/display_interface.h"
+#include "core/state_reset.h"
 
 namespace {
 constexpr uint8_t kDown = 0x02;
@@ -9,6 +10,10 @@ constexpr uint8_t kLongReported = 0x20;
 }  // namespace
 
 CKeypad g_keypad;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_keypad); });
+}  // namespace
 
 CKeypad::CKeypad() : keyWord_(0xFFFF), spare_(0) {
     for (int i = 0; i < kKeyCount; ++i) {
@@ -29,7 +34,7 @@ void CKeypad::UpdateKeys() {
     for (int i = 0; i < kKeyCount; ++i) {
         const bool up = (word >> i) & 1u;
         if (!up) {
-            g_graphics.WakeBacklight();
+            WakeDisplayBacklight();
             if (state_[i] & kDown) {
                 settle_[i] = 0;
             } else {

@@ -4,18 +4,17 @@
 #include <cmath>
 
 #include "core/control_loops.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
 #include "core/loop_detail.h"
 #include "core/pulse_outputs.h"
-#include "display/display_manager.h"
 
 using namespace loop_detail;
 
 namespace {
 
-constexpr uint32_t kJournalLoopMode = 13;
-constexpr uint32_t kJournalPvFailed = 13;
 
 float ClampTo(float v, float low, float high) {
     if (v < low) return low;
@@ -194,10 +193,10 @@ float CMainControl::GetEditIncrement(int direction) const {
 // Journal, profiles, ratio
 
 void CBaseControl::LogMode(int k) const {
-    CEventJournal::LogEvent(kJournalLoopMode, static_cast<uint32_t>(m_pendingReason * 4 + k), m_number);
+    CEventJournal::LogEvent(kEventLoopMode, static_cast<uint32_t>(m_pendingReason * 4 + k), m_number);
 }
 
-void CBaseControl::LogPvFailure() const { CEventJournal::LogEvent(kJournalLoopMode, kJournalPvFailed, m_number); }
+void CBaseControl::LogPvFailure() const { CEventJournal::LogEvent(kEventLoopMode, kLoopEventPvFailed, m_number); }
 
 bool CBaseControl::TryStartProfileSource() {
     const CChannelRef ref = FlatChannel(GetConfig()->GetRemoteSource());
@@ -322,7 +321,7 @@ void CBaseControl::SwitchToManual(bool record) {
     } else if (m_tune.active && !m_tune.finished) {
         EndAutotune(kAutotuneEndedNoResult);
     }
-    g_displayManager.NotifyLoopViewChanged();
+    NotifyLoopView();
 }
 
 void CBaseControl::FallBackFromRemote(bool journalPvFailure) {
@@ -386,7 +385,7 @@ void CBaseControl::SetMode(int32_t mode, int32_t reason) {
             }
             if (changed) {
                 MarkParametersChanged(kChangeMode);
-                g_displayManager.NotifyLoopViewChanged();
+                NotifyLoopView();
             }
         }
         m_pendingReason = 0;
@@ -442,7 +441,7 @@ void CBaseControl::SetMode(int32_t mode, int32_t reason) {
     default:
         break;
     }
-    if (m_mode != before) g_displayManager.NotifyLoopViewChanged();
+    if (m_mode != before) NotifyLoopView();
     m_pendingReason = 0;
 }
 
@@ -456,7 +455,7 @@ void CMainControl::SetMode(int32_t mode, int32_t reason) {
             aux->SetMode(kLoopAutomatic, reason);
             LogMode(2);
             MarkParametersChanged(kChangeMode);
-            g_displayManager.NotifyLoopViewChanged();
+            NotifyLoopView();
             m_pendingReason = 0;
             return;
         }

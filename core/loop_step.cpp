@@ -7,11 +7,11 @@
 
 #include "core/annunciator.h"
 #include "core/control_loops.h"
+#include "core/firmware_tick.h"
 #include "core/input_channels.h"
 #include "core/loop_detail.h"
 #include "core/pulse_outputs.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 
 using namespace loop_detail;
 
@@ -19,8 +19,6 @@ namespace {
 
 // History sample periods by trend period code, in steps of 0.5 s.
 constexpr uint32_t kHistoryPeriods[8] = {1, 2, 4, 10, 20, 60, 120, 600};
-
-bool InConfigurationMode() { return (g_runStatus & 0x08) != 0; }
 
 }  // namespace
 
@@ -33,13 +31,13 @@ float CBaseControl::GetIntegralTime() const { return GetConfig()->GetIntegralTim
 float CBaseControl::GetDerivativeFactor() const { return GetConfig()->GetDerivativeFactor(GetActiveParameterSet()); }
 
 float CMainControl::GetGain() const {
-    if (InConfigurationMode()) return 1.0f;
+    if (IsConfigurationMode()) return 1.0f;
     if (GetNonlinearMode() == 3 && m_error <= 0.0f) return GetMainConfig()->GetNegativeErrorGain();
     return CBaseControl::GetGain();
 }
 
 float CMainControl::GetProportionalFactor() const {
-    if (InConfigurationMode()) return 0.0f;
+    if (IsConfigurationMode()) return 0.0f;
     const MainLoopConfig& c = *GetMainConfig();
     const float e = std::fabs(m_error);
     switch (GetNonlinearMode()) {
@@ -61,7 +59,7 @@ float CMainControl::GetProportionalFactor() const {
 }
 
 float CMainControl::GetIntegralTime() const {
-    if (InConfigurationMode()) return 0.0f;
+    if (IsConfigurationMode()) return 0.0f;
     const MainLoopConfig& c = *GetMainConfig();
     const float e = std::fabs(m_error);
     switch (GetNonlinearMode()) {
@@ -77,7 +75,7 @@ float CMainControl::GetIntegralTime() const {
 }
 
 float CMainControl::GetDerivativeFactor() const {
-    if (InConfigurationMode() || GetNonlinearMode() != 0) return 0.0f;
+    if (IsConfigurationMode() || GetNonlinearMode() != 0) return 0.0f;
     return CBaseControl::GetDerivativeFactor();
 }
 
@@ -211,7 +209,7 @@ void CBaseControl::Step() {
         m_filterCount = static_cast<uint8_t>(count);
     }
 
-    if (m_mode > kLoopManual && !m_tune.active && !InConfigurationMode()) {
+    if (m_mode > kLoopManual && !m_tune.active && !IsConfigurationMode()) {
         float used = pv;
         if (length > 0 && m_filterCount > 0) {
             double sum = 0.0;

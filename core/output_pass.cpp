@@ -4,15 +4,17 @@
 #include "core/alarm_pass.h"
 #include "core/channel_ref.h"
 #include "core/cycle_programs.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/event_timers.h"
+#include "core/firmware_tick.h"
 #include "core/input_channels.h"
 #include "core/input_hooks.h"
+#include "core/journal_events.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
-#include "display/display_manager.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 namespace {
 
@@ -20,6 +22,13 @@ EventMask g_stateBits;
 EventMask g_blockingStateBits;
 EventMask g_newEventBits;
 EventMask g_causeBits;
+
+const StateReset kStateReset([] {
+    Renew(g_stateBits);
+    Renew(g_blockingStateBits);
+    Renew(g_newEventBits);
+    Renew(g_causeBits);
+});
 
 constexpr int kNoParticipant = -1;
 
@@ -280,7 +289,7 @@ PackedTime OutputSwitchOnTime(unsigned k) {
     if (!IsOutputJournalled(g_outputConfigs[k])) return PackedTime::Unset();
     int age = 0;
     EventRecord record{};
-    if (!CEventJournal::FindEvent(3, 15, k, age) || !GetEventRecord(age, record)) return PackedTime::Unset();
+    if (!CEventJournal::FindEvent(kEventOutputOn, kEventSearchedWith, k, age) || !GetEventRecord(age, record)) return PackedTime::Unset();
     return record.time;
 }
 
@@ -345,15 +354,14 @@ bool BlinkPhase(unsigned mode) {
     }
 }
 
-void NotifyAlarmView() { g_displayManager.NotifyAlarmViewChanged(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Requests and bitmaps
 
-void RequestOutputEvaluation() { SetFlagBit(g_runStatus, 4); }
-bool IsOutputEvaluationRequested() { return TestBit(g_runStatus, 4); }
+void RequestOutputEvaluation() { SetStatus(g_runStatus, kRunOutputsChanged); }
+bool IsOutputEvaluationRequested() { return IsStatusSet(g_runStatus, kRunOutputsChanged); }
 
 const EventMask& GetOutputStateBits() { return g_stateBits; }
 const EventMask& GetBlockingStateBits() { return g_blockingStateBits; }
@@ -478,9 +486,9 @@ void COutput::SwitchOn(unsigned index, OutputConfig& config) {
     const int object = kFlatFirstOutput + static_cast<int>(index);
     const bool participant = ParticipantState(object) != kNoParticipant;
     if (IsOutputJournalled(config)) {
-        uint32_t code = 0xFFFF;
-        if (IsBlock()) code = participant ? 0xFF00 : FindBlockingCause();
-        CEventJournal::LogEvent(3, code, index);
+        uint32_t code = kOutputCauseNone;
+        if (IsBlock()) code = participant ? kOutputCauseProgram : FindBlockingCause();
+        CEventJournal::LogEvent(kEventOutputOn, code, index);
     }
     RunProfileTriggers(static_cast<unsigned>(object));
     TimersOnEvent(object, true, 4);
@@ -499,7 +507,7 @@ void COutput::SwitchOn(unsigned index, OutputConfig& config) {
 }
 
 void COutput::SwitchOff(unsigned index, OutputConfig& config) {
-    if (IsOutputJournalled(config)) CEventJournal::LogEvent(4, index, index);
+    if (IsOutputJournalled(config)) CEventJournal::LogEvent(kEventOutputOff, index, index);
     TimersOnEvent(kFlatFirstOutput + static_cast<int>(index), false, 4);
     m_status = m_status.Get() & kOutputRelay;
     NotifyAlarmView();
@@ -577,7 +585,7 @@ void TickOutputDelays(int count) {
 
 void RunOutputPass(int count) {
     if (count > static_cast<int>(kOutputCount)) count = static_cast<int>(kOutputCount);
-    ClearByteBit(g_runStatus, 4);
+    ClearStatus(g_runStatus, kRunOutputsChanged);
     BuildBitmaps();
     for (int i = 0; i < count; ++i) GetOutput(static_cast<unsigned>(i))->Process(static_cast<unsigned>(i));
     TakeEventTimerOutputs();

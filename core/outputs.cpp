@@ -9,8 +9,10 @@
 #include "core/channel_ref.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
+#include "core/state_reset.h"
 
 namespace {
 
@@ -39,13 +41,16 @@ COutput* Construct(unsigned n) {
     return g_outputs[n];
 }
 
+void BuildDefaultOutputs() {
+    for (unsigned n = 0; n < kOutputCount; ++n) Construct<CSigOutput>(n);
+}
+
 // Built once before main; every slot holds an object from then on.
 struct OutputTableBuilder {
-    OutputTableBuilder() {
-        for (unsigned n = 0; n < kOutputCount; ++n) Construct<CSigOutput>(n);
-    }
+    OutputTableBuilder() { BuildDefaultOutputs(); }
 };
 const OutputTableBuilder g_outputTableBuilder;
+const StateReset kStateReset(BuildDefaultOutputs);
 
 enum class OutputClass { Signal, Discrete, Block, Enable, Pwm };
 
@@ -115,7 +120,7 @@ void COutput::Init(unsigned index, bool changed) {
     if (!IsOutputJournalled(config)) return;
     int age = 0;
     EventRecord record{};
-    if (CEventJournal::FindEvent(3, 15, index, age) && GetEventRecord(age, record) && record.time.IsSet())
+    if (CEventJournal::FindEvent(kEventOutputOn, kEventSearchedWith, index, age) && GetEventRecord(age, record) && record.time.IsSet())
         m_switchTime.Unpack(record.time, true);
 }
 

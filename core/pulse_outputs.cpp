@@ -5,12 +5,14 @@
 
 #include "core/config_records.h"
 #include "core/control_loops.h"
+#include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/general_settings.h"
 #include "core/input_channels.h"
+#include "core/journal_events.h"
 #include "core/outputs.h"
-#include "core/startup.h"
-#include "display/display_manager.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 
 PulseOutputState g_pulseOutputStates[kPulseOutputCount];
 AnalogOutput g_analogOutputs[kCurrentOutputCount];
@@ -38,6 +40,13 @@ constexpr uint8_t kLayout4[4][8] = {{255, 255, 255, 255, 255, 255, 255, 255},
 uint8_t g_moduleCheckCount = 0;
 int g_currentTestStep = 0;
 
+const StateReset kStateReset([] {
+    Renew(g_pulseOutputStates);
+    Renew(g_analogOutputs);
+    g_moduleCheckCount = 0;
+    g_currentTestStep = 0;
+});
+
 int32_t TimingOf(unsigned loop, unsigned which) {
     return loop < kLoopCount ? g_loopRetained.pulseTiming[loop][which] : 0;
 }
@@ -52,7 +61,7 @@ void CheckIoModules() {
         if (configured == 5) continue;
         if (g_hardwareWorkingCopy.slotTypes[slot] != configured) {
             g_hardwareWorkingCopy.slotTypes[slot] = configured;
-            CEventJournal::LogEvent(11, 5 + slot, 0);
+            CEventJournal::LogEvent(kEventModuleFound, 5 + slot, 0);
         }
     }
 }
@@ -220,7 +229,7 @@ void StepPulseOutputs() {
         COutput* output = GetOutput(n);
         if (output && output->IsPWM()) PulseTick(n, *output);
     }
-    if ((g_configStatus & 0x80) == 0) {
+    if (!IsStatusSet(g_configStatus, kConfigApplyRunning)) {
         if (++g_moduleCheckCount > kModuleCheckCalls) {
             g_moduleCheckCount = 0;
             CheckIoModules();
@@ -330,7 +339,7 @@ void AnalogOutput::SetFromValue(double value) {
 }
 
 float AnalogOutput::GetCurrent() const {
-    if (g_displayManager.IsCheckModeShown()) {
+    if (IsCheckScreenShown()) {
         return g_currentTestStep == 2 ? 20.0f : g_currentTestStep == 1 ? 12.0f : 4.0f;
     }
     return HasSource() ? m_current : 4.0f;

@@ -7,6 +7,7 @@
 #include "core/control_loops.h"
 #include "core/cycle_programs.h"
 #include "core/date_time.h"
+#include "core/display_interface.h"
 #include "core/evaluated_channels.h"
 #include "core/event_timers.h"
 #include "core/host_interface.h"
@@ -15,9 +16,9 @@
 #include "core/measurement_archive.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
+#include "core/state_reset.h"
 #include "platform/clock.h"
 #include "platform/event.h"
-#include "views/mimic_trends.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr int kSlicesPerPass = 10;
 constexpr uint32_t kPeriodMs = 100;
 
 ScanStepObserver g_observer = nullptr;
+
+const StateReset kStateReset([] { g_observer = nullptr; });
 
 inline void Mark(ScanStep step) {
     if (g_observer) g_observer(step);
@@ -42,12 +45,6 @@ void SetClockFromPc() {
 }  // namespace
 
 void SetScanStepObserver(ScanStepObserver observer) { g_observer = observer; }
-
-uint32_t GetFirmwareTick() {
-    // Derived from the 64-bit count so that the tick wraps at 2^32 like any
-    // other unsigned counter.
-    return static_cast<uint32_t>(platform::TickCount64() / 10);
-}
 
 uint32_t ScanWaitAfterPass(uint32_t t0, uint32_t t1) {
     const uint32_t elapsed = t1 - t0;  // unsigned: right across a wrap of the tick

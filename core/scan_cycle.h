@@ -2,6 +2,8 @@
 // The controller's heartbeat: one pass every 100 ms on a thread of its own.
 #include <cstdint>
 
+#include "core/firmware_tick.h"
+
 namespace platform {
 class AutoResetEvent;
 }
@@ -16,9 +18,6 @@ void RunScanPass();
 
 // The wait after a pass that started at tick t0 and ended at t1.
 uint32_t ScanWaitAfterPass(uint32_t t0, uint32_t t1);
-
-// The controller's free-running 10 ms tick.
-uint32_t GetFirmwareTick();
 
 // Steps of a pass, in their order; an observer (tests) sees each before it runs.
 enum class ScanStep : uint8_t {

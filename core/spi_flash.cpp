@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/eeprom.h"
+#include "core/state_reset.h"
 
 uint8_t g_flashPageBuffer[kFlashPageBufferSize];
 
@@ -11,6 +12,15 @@ CWinbondFlash g_winbondFlash;
 // Points at the Winbond chips from the start, so no caller ever meets a null
 // device before the hardware bring-up has run.
 CSPIFlash* g_dataFlash = &g_winbondFlash;
+
+namespace {
+const StateReset kStateReset([] {
+    Renew(g_flashPageBuffer);
+    Renew(g_atmelFlash);
+    Renew(g_winbondFlash);
+    g_dataFlash = &g_winbondFlash;
+});
+}  // namespace
 
 bool SelectDataFlash() {
     g_dataFlash = &g_winbondFlash;

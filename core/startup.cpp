@@ -9,25 +9,20 @@
 #include "core/control_loops.h"
 #include "core/cycle_programs.h"
 #include "core/date_time.h"
+#include "core/display_interface.h"
 #include "core/eeprom.h"
 #include "core/event_journal.h"
 #include "core/event_timers.h"
 #include "core/general_settings.h"
 #include "core/input_channels.h"
 #include "core/annunciator.h"
-#include "display/graphics.h"
+#include "core/journal_events.h"
+#include "core/state_reset.h"
 #include "core/measurement_archive.h"
 #include "core/output_pass.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
-#include "display/display_manager.h"
 #include "platform/clock.h"
-#include "views/mimic_screen.h"
-#include "views/mimic_trends.h"
-
-uint8_t g_runStatus = 0;
-uint8_t g_configStatus = 0;
-uint8_t g_changeStatus = 0;
 
 namespace {
 
@@ -40,6 +35,11 @@ constexpr uint32_t kDeviceAddressAddress = kConfigAreaAddress + (117388 - 512);
 
 bool g_quietRemembered = false;
 bool g_quietValue = false;
+
+const StateReset kStateReset([] {
+    g_quietRemembered = false;
+    g_quietValue = false;
+});
 
 bool InList(uint8_t v, const uint8_t* list, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -224,15 +224,15 @@ void WriteConfigToEeprom() {
 }
 
 void ApplyConfiguration() {
-    g_configStatus |= 0x80;
-    g_runStatus &= static_cast<uint8_t>(~0x08);
-    g_runStatus |= 0x10;
-    const bool powerUp = (g_configStatus & 0x10) != 0;
-    if (!powerUp) g_displayManager.DrawProgressBox(1, 20);
+    SetStatus(g_configStatus, kConfigApplyRunning);
+    ClearStatus(g_runStatus, kRunConfigurationMode);
+    SetStatus(g_runStatus, kRunOutputsChanged);
+    const bool powerUp = IsStatusSet(g_configStatus, kConfigPowerUp);
+    if (!powerUp) ShowApplyProgress();
 
     PrepareConfiguration(true);
-    g_graphics.WakeBacklight();
-    g_graphics.UpdateBacklight();
+    WakeDisplayBacklight();
+    UpdateDisplayBacklight();
 
     RebuildChannelObjects(powerUp);
     RebuildOutputs(powerUp);
@@ -243,8 +243,8 @@ void ApplyConfiguration() {
     InitArchive(powerUp);
     RestoreAccountingArchive(powerUp);
 
-    if (powerUp || (g_changeStatus & 0x10)) {
-        g_changeStatus &= static_cast<uint8_t>(~0x10);
+    if (powerUp || IsStatusSet(g_changeStatus, kChangeProgramSettings)) {
+        ClearStatus(g_changeStatus, kChangeProgramSettings);
         g_cycleControl.SwitchTo(0);
     }
 
@@ -252,20 +252,20 @@ void ApplyConfiguration() {
     AllocateMnemoTrends();
     TimersOnEvent(-1, false, 4);
 
-    g_configStatus &= static_cast<uint8_t>(~0x80);
+    ClearStatus(g_configStatus, kConfigApplyRunning);
     g_annunciator.UpdateLeds();
 
-    const bool quiet = (g_runStatus & 0x40) != 0;
+    const bool quiet = IsQuiet();
     if (!g_quietRemembered) {
         g_quietRemembered = true;
         g_quietValue = quiet;
     } else if (quiet != g_quietValue) {
         g_quietValue = quiet;
-        CEventJournal::LogEvent(7, quiet ? 15 : 14, 0);
+        CEventJournal::LogEvent(kEventSystem, quiet ? kSystemQuietOn : kSystemQuietOff, 0);
     }
 
-    if (g_configStatus & 0x10) g_displayManager.ShowStartMode();
-    g_configStatus &= static_cast<uint8_t>(~0x10);
+    if (IsStatusSet(g_configStatus, kConfigPowerUp)) ShowStartScreen();
+    ClearStatus(g_configStatus, kConfigPowerUp);
 }
 
 void StartDevice() {
@@ -276,8 +276,7 @@ void StartDevice() {
     g_clockSelector.WriteClock(0);
     g_clockSelector.WriteClock(1);
     g_clockSelector.RestoreAtPowerUp(true);
-    g_displayManager.Start();
-    g_displayManager.RefreshMode(true);
-    g_configStatus |= 0x10;
+    StartDisplay();
+    SetStatus(g_configStatus, kConfigPowerUp);
     ApplyConfiguration();
 }

@@ -1,18 +1,10 @@
 #pragma once
-// Controller status bytes, the device start and the configuration apply.
+// The device start and the configuration apply, which set and clear the
+// status bytes.
 #include <cstdint>
 
 #include "core/config_records.h"
-
-// Run status: bit 0 equipment running, 1 loops stopped, 2 loop mirrors another
-// device, 3 configuration mode, 4 outputs changed, 6 quiet (sounder off).
-extern uint8_t g_runStatus;
-// Configuration status: bits 0-1 access restriction, 4 power-up, 6 changed
-// since configuration mode was entered, 7 apply running.
-extern uint8_t g_configStatus;
-// Change status: bit 0 archive format changed, 1 archive settings changed,
-// 3 archive running, 4 cycle-program settings changed, 5 running program switched.
-extern uint8_t g_changeStatus;
+#include "core/status_bytes.h"
 
 // Brings every run-time object into line with the configuration records.
 void ApplyConfiguration();

@@ -6,12 +6,17 @@
 
 #include "core/flags.h"
 #include "core/input_objects.h"
-#include "core/startup.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "display/parse_decimal.h"
 
 CFloat g_floatItem;
+
+namespace {
+const StateReset kStateReset([] { Renew(g_floatItem); });
+}  // namespace
 
 namespace {
 
@@ -246,7 +251,7 @@ int CFloat::OnKey(int key) {
 }
 
 void CFloat::Store(const DialogItemDesc* row, void* record) {
-    SetFlagBit(g_configStatus, 6);
+    SetStatus(g_configStatus, kConfigChanged);
     if (row == nullptr) return;
     char text[kMaxCells + 1] = {};
     for (int i = 0; i < count_; ++i) text[i] = static_cast<char>(CellChar(cells_[i]));

@@ -12,11 +12,13 @@
 #include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
+#include "core/firmware_tick.h"
 #include "core/indicators.h"
+#include "core/journal_events.h"
 #include "core/keypad.h"
 #include "core/output_pass.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "display/menus.h"
@@ -135,6 +137,12 @@ int32_t g_loopStepCount = 0;
 int32_t g_loopStepDirection = 0;
 
 namespace {
+const StateReset kStateReset([] {
+    Renew(g_displayManager);
+    g_loopStepCount = 0;
+    g_loopStepDirection = 0;
+});
+
 // A held key never takes more steps than this in one pass; the edit value
 // stops at its limits long before.
 constexpr int32_t kMaxLoopSteps = 1000;
@@ -221,7 +229,7 @@ void CDisplayManager::PollKeys() {
                 EnterSplit();
                 return;
             }
-        } else if ((g_runStatus & 0x08) == 0 && key == kKeySoft4) {
+        } else if (!IsConfigurationMode() && key == kKeySoft4) {
             const int id = CurrentModeId();
             if (id != kModeAlarms && display_state::CountAlarms(true) > 0) {
                 CloseAllPopups();
@@ -410,14 +418,14 @@ void CDisplayManager::DrawStatusCells() {
     else PutCodeCell(' ', kColourNearBlack, kColourGrey);
     PutCodeCell(display_state::CountActiveEnableOutputs() > 0 ? 80 : ' ', 24, kColourGrey);
     PutCodeCell(display_state::IsCycleProgramRunning() ? 139 : ' ', kColourBlue, kColourGrey);
-    PutCodeCell((g_runStatus & 0x40) ? 132 : ' ', 24, kColourGrey);
+    PutCodeCell(IsQuiet() ? 132 : ' ', 24, kColourGrey);
 }
 
 void CDisplayManager::DrawSoftKey(int cell, int state) {
     if (cell < 1 || cell > kSoftKeyCellCount || current_ == nullptr) return;
     SoftKeyLabel label = current_->GetSoftKeyLabel(cell - 1);
     bool alert = false;
-    if (cell == kSoftKeyCellCount && (g_runStatus & 0x08) == 0) {
+    if (cell == kSoftKeyCellCount && !IsConfigurationMode()) {
         const int id = CurrentModeId();
         if (id != kModeAlarms && display_state::CountAlarms(true) > 0) {
             label = kAlarmListLabel;
@@ -621,7 +629,7 @@ void CDisplayManager::OnPasswordClosed() {
     }
     SetCurrent(accessPopup_.GetParent());
     if (result == 4) {
-        CEventJournal::LogEvent(7, 3, 0);
+        CEventJournal::LogEvent(kEventSystem, kSystemWrongAccessCode, 0);
         g_annunciator.Raise(0x08, true);
     }
     accessPopup_.Hide();

@@ -6,10 +6,19 @@
 
 #include "core/config_records.h"
 #include "core/indicators.h"
+#include "core/state_reset.h"
 
 uint16_t g_frameBuffer[kScreenPixels];
 uint16_t g_saveBuffer[kScreenPixels];
 CGraphics g_graphics;
+
+namespace {
+const StateReset kStateReset([] {
+    Renew(g_frameBuffer);
+    Renew(g_saveBuffer);
+    Renew(g_graphics);
+});
+}  // namespace
 
 namespace {
 

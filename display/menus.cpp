@@ -11,6 +11,7 @@
 #include "core/event_journal.h"
 #include "core/general_settings.h"
 #include "core/indicators.h"
+#include "core/journal_events.h"
 #include "core/startup.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
@@ -180,7 +181,7 @@ int FindCheckTarget(int start, int direction) {
 
 void CDisplayManager::OpenMenu(int kind) {
     if (current_ == nullptr) return;
-    if (g_runStatus & 0x08) kind = (g_configStatus & 0x02) ? kMenuRestricted : kMenuConfiguration;
+    if (IsConfigurationMode()) kind = IsStatusSet(g_configStatus, kConfigAccessLevel3) ? kMenuRestricted : kMenuConfiguration;
     else if (kind != kMenuMainPage2) kind = kMenuMainPage1;
     g_graphics.ResetSaveStack();
     int count = 0;
@@ -433,9 +434,9 @@ void CDisplayManager::ReopenMenu() {
 
 void CDisplayManager::EnterConfiguration(int level) {
     saved_ = accessPopup_.GetParent();
-    g_runStatus |= 0x08;
+    SetStatus(g_runStatus, kRunConfigurationMode);
     g_annunciator.Clear(0x08);
-    g_configStatus &= static_cast<uint8_t>(~0x40);
+    ClearStatus(g_configStatus, kConfigChanged);
     // Loops that may not run unattended while settings change go to Manual.
     for (unsigned n = 0; n < kLoopCount; ++n) {
         CBaseControl* loop = GetLoop(n);
@@ -446,26 +447,26 @@ void CDisplayManager::EnterConfiguration(int level) {
         if (!retained || mode == kLoopRemote || mode == kLoopCascade || loop->IsAutotuning())
             loop->SetMode(kLoopManual, 0);
     }
-    g_configStatus &= static_cast<uint8_t>(~0x03);
-    if (level == 2) g_configStatus |= 0x01;
-    if (level == 3) g_configStatus |= 0x02;
+    ClearStatus(g_configStatus, kConfigAccessMask);
+    if (level == 2) SetStatus(g_configStatus, kConfigAccessLevel2);
+    if (level == 3) SetStatus(g_configStatus, kConfigAccessLevel3);
     if (g_annunciator.GetActive() != 0) g_ledPanel.SwitchOn(13, 4, 1);
     else g_ledPanel.SwitchOn(12, 2, 1);
-    CEventJournal::LogEvent(7, 2, static_cast<uint32_t>(level));
+    CEventJournal::LogEvent(kEventSystem, kSystemConfiguration, static_cast<uint32_t>(level));
     ShowInputSettings();
     OpenMenu(kMenuConfiguration);
 }
 
 void CDisplayManager::LeaveConfiguration() {
-    if (g_configStatus & 0x40) {
+    if (IsStatusSet(g_configStatus, kConfigChanged)) {
         g_graphics.BeginProgress(1);
         WriteConfigToEeprom();
-        CEventJournal::LogEvent(7, 2, 0);
+        CEventJournal::LogEvent(kEventSystem, kSystemConfiguration, kConfigurationStored);
     }
-    CEventJournal::LogEvent(7, 2, 255);
+    CEventJournal::LogEvent(kEventSystem, kSystemConfiguration, kConfigurationLeft);
     // The changes take effect here, with the apply's progress box.
     ApplyConfiguration();
-    g_runStatus &= static_cast<uint8_t>(~0x08);
+    ClearStatus(g_runStatus, kRunConfigurationMode);
     popupFlags_ = 0;
     ShowStartMode();
     g_graphics.ResetSaveStack();

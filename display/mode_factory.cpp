@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/config_records.h"
+#include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "views/cycle_screen.h"
@@ -188,6 +189,10 @@ private:
 namespace {
 CModeStorage g_fullScreenStorage;
 CModeStorage g_splitStorages[2];
+const StateReset kStateReset([] {
+    Renew(g_fullScreenStorage);
+    Renew(g_splitStorages);
+});
 }  // namespace
 
 CShowMode* BuildMode(CModeStorage& storage, int id) {

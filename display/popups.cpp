@@ -6,6 +6,7 @@
 
 #include "core/clocks.h"
 #include "core/config_records.h"
+#include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
@@ -40,6 +41,8 @@ const char* const kDisplayGroupItems[] = {kGroupsTrends.c_str(), kGroupsBars.c_s
 
 // A group name as a menu item: its first 19 characters.
 char g_menuNameBuffer[20] = {};
+
+const StateReset kStateReset([] { Renew(g_menuNameBuffer); });
 
 const char* GroupName(int subKind, int n) {
     const uint8_t* name = nullptr;

@@ -6,6 +6,7 @@
 #include "core/config_records.h"
 #include "core/indicators.h"
 #include "core/keypad.h"
+#include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
@@ -42,6 +43,17 @@ char g_keyLabelRows[kSoftKeyRows][5] = {};
 
 // Stage of the indicator test as this display last saw it.
 int g_indicatorTestStage = 0;
+
+const StateReset kStateReset([] {
+    Renew(g_softKeyLabel);
+    Renew(g_titleBuffer);
+    g_scrollIndex = 0;
+    g_scrollRow = 0;
+    g_scrollCount = 0;
+    g_scrollPageRows = 1;
+    Renew(g_keyLabelRows);
+    g_indicatorTestStage = 0;
+});
 
 void DrawFrameHeaderCaption(const char* text) {
     g_graphics.SetCursor(28, 1);

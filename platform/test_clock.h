@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class TestClock final : public Clock {
+class TestClock : public Clock {
 public:
     explicit TestClock(LocalDateTime start = {2026, 1, 1, 12, 0, 0, 0});
 

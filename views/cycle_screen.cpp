@@ -12,7 +12,7 @@
 #include "core/input_objects.h"
 #include "core/keypad.h"
 #include "core/outputs.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
@@ -109,8 +109,6 @@ const char* const kPauseLabel[kSoftKeyRows] = {nullptr, kPauseRow1.c_str(), kPau
                                                 nullptr, nullptr,            nullptr};
 const char* const kResumeLabel[kSoftKeyRows] = {nullptr, kResumeRow1.c_str(), kResumeRow2.c_str(),
                                                  nullptr, nullptr,             nullptr};
-
-constexpr uint8_t kChangeProgramSwitched = 0x20;  // g_changeStatus bit 5
 
 // Takes the "running program switched" bit. The scan thread sets other bits
 // of the byte; an atomic clear cannot lose them.

@@ -1,6 +1,5 @@
 #pragma once
-// The mimic diagram screen and its pictures.
-
-// Decodes the schemes' pictures from the EEPROM picture store; runs at every
-// configuration apply.
-void LoadMnemoPictures();
+// The mimic diagram screen and its pictures: LoadMnemoPictures decodes the
+// schemes' pictures from the EEPROM picture store at every configuration
+// apply (declared with what else the core asks of the display).
+#include "core/display_interface.h"

@@ -1,8 +1,6 @@
 #pragma once
-// Trend buffers of the mimic diagrams.
-
-// Once per scan pass, after the output update.
-void SampleMnemoTrends();
-
-// Sets up the trend buffers of the mimic schemes after a configuration apply.
-void AllocateMnemoTrends();
+// Trend buffers of the mimic diagrams: SampleMnemoTrends once per scan pass,
+// after the output update, and AllocateMnemoTrends after every
+// configuration apply, both declared with what else the core asks of the
+// display.
+#include "core/display_interface.h"

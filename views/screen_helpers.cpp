@@ -10,7 +10,8 @@
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/outputs.h"
-#include "core/startup.h"
+#include "core/state_reset.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
 
@@ -37,6 +38,12 @@ const char* const kNextGroupLabel[kSoftKeyRows] = {nullptr, kNextRow1.c_str(), k
                                                     nullptr, nullptr,          nullptr};
 
 uint8_t g_spareCacheByte;
+
+const StateReset kStateReset([] {
+    Renew(g_itemStateCache);
+    Renew(g_calculatedStep);
+    g_spareCacheByte = 0;
+});
 
 constexpr int kFirstCalculated = 188;
 constexpr int kLastCalculated = 211;
@@ -99,7 +106,7 @@ void RequestOutputToggle(unsigned n) {
     COutput* output = GetOutput(n);
     if (output == nullptr) return;
     output->SetStatusBits(output->IsOn() ? kOutputSwitchOffRequest : kOutputSwitchOnRequest);
-    SetFlagBit(g_runStatus, 4);
+    SetStatus(g_runStatus, kRunOutputsChanged);
 }
 
 // ---------------------------------------------------------------------------

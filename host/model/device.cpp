@@ -112,7 +112,7 @@ void device::free_flash() {
 
 void device::reset_archive_state() {
     // The store is empty: the archive area is laid out anew.
-    g_changeStatus |= 0x01;
+    SetStatus(g_changeStatus, kChangeArchiveFormat);
     InitArchive(true);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/input_channels.h"
 #include "core/input_objects.h"
+#include "core/state_reset.h"
 #include "host/model/builtin_settings.h"
 #include "host/model/host_channel.h"
 #include "host/model/settings_document.h"
@@ -13,6 +14,7 @@
 emulator_settings g_emulatorSettings;
 
 namespace {
+const StateReset kStateReset([] { Renew(g_emulatorSettings); });
 
 // Every channel of groups 0-16 at most.
 constexpr size_t kMaxGenerators = 340;

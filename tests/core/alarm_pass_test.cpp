@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "tests/support/controller_state.h"
-
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -17,50 +13,26 @@
 #include "core/indicators.h"
 #include "core/input_channels.h"
 #include "core/keypad.h"
-#include "core/startup.h"
-#include "platform/test_clock.h"
+#include "core/status_bytes.h"
+#include "tests/support/controller_state.h"
+#include "tests/support/journal_cursor.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
-struct Event {
-    uint32_t type;
-    uint16_t code;
-    uint8_t object;
-    bool operator==(const Event&) const = default;
-};
+using Event = JournalEvent;
 
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{" << e.type << ", " << e.code << ", " << int(e.object) << "}";
-}
-
-// Records built in the global tables (saved and restored), objects rebuilt
-// from them, and passes run in the scan cycle's order: values, ticks, alarms.
+// Records built from zero in the global tables, objects rebuilt from them,
+// and passes run in the scan cycle's order: values, ticks, alarms.
 class AlarmPassTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         g_hardwareConfig.boardCodes[0] = 15;  // group 0: current inputs
     }
 
-    void TearDown() override {
-        state_.reset();
-        platform::SetClock(nullptr);
-    }
-
-    static void ClearJournal() { ControllerStateGuard::ClearJournal(); }
-
     // Events since the last call, oldest first.
-    std::vector<Event> NewEvents() {
-        std::vector<Event> out;
-        const int count = CEventJournal::GetCount();
-        for (int age = count - seen_ - 1; age >= 0; --age) {
-            EventRecord r{};
-            if (GetEventRecord(age, r)) out.push_back({r.type, r.code, r.object});
-        }
-        seen_ = count;
-        return out;
-    }
+    std::vector<Event> NewEvents() { return journal_.NewEvents(); }
 
     // Group 0 channel n: an enabled current input over low..high with the
     // given limits (NaN = limit off) and no correction.
@@ -104,11 +76,8 @@ protected:
     static uint32_t Status(CChannelRef ref) { return GetInputObject(ref)->GetStatusFlags(); }
 
     static constexpr float kOff = std::numeric_limits<float>::quiet_NaN();
-    platform::TestClock clock_{{2026, 3, 2, 9, 0, 0, 0}};
-    int seen_ = 0;
-
-private:
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 3, 2, 9, 0, 0, 0}};
+    JournalCursor journal_;
 };
 
 struct Step {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 #include "core/alarm_pass.h"
 #include "core/config_image.h"
@@ -12,10 +11,10 @@
 #include "core/input_channels.h"
 #include "core/output_pass.h"
 #include "core/outputs.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
-#include "platform/test_clock.h"
+#include "core/status_bytes.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/demo_device.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -36,19 +35,8 @@ int Kind(int n) {
 class AnnunciatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
-        for (unsigned n = 0; n < kOutputCount; ++n) savedOutputStatus_[n] = GetOutput(n)->GetStatus();
+        ClearConfigRecords();
         RebuildOutputs(true);
-        g_testHost.buzzerLevel = 0;
-    }
-
-    void TearDown() override {
-        state_.reset();
-        RebuildOutputs(false);
-        for (unsigned n = 0; n < kOutputCount; ++n) GetOutput(n)->SetStatus(savedOutputStatus_[n]);
-        g_testHost.buzzerLevel = 0;
-        platform::SetClock(nullptr);
     }
 
     // Output n of the given type, in use, with the given status word.
@@ -61,11 +49,7 @@ protected:
         GetOutput(n)->SetStatus(status);
     }
 
-    platform::TestClock clock_{{2026, 4, 7, 12, 30, 15, 0}};
-
-private:
-    std::unique_ptr<ControllerStateGuard> state_;
-    uint32_t savedOutputStatus_[kOutputCount] = {};
+    TestClockGuard clock_{{2026, 4, 7, 12, 30, 15, 0}};
 };
 
 TEST_F(AnnunciatorTest, RaiseAcknowledgeSilenceAndClear) {
@@ -233,33 +217,9 @@ namespace {
 // The built-in image: "Расход 1" (group 0 channel 0) has its high alarm
 // limit at 90; outputs 9 (signal source 1, alarm group 0) and 12 (blocking)
 // come on with it.
-class DemoAnnunciatorTest : public ::testing::Test {
+class DemoAnnunciatorTest : public DemoDeviceTest {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
-        g_runStatus = g_configStatus = g_changeStatus = 0;
-        g_annunciator = CAnnunciator{};
-        g_ledPanel = CLedPanel{};
-        g_testHost.buzzerLevel = 0;
-        StartDevice();
-    }
-    void TearDown() override {
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_runStatus = g_configStatus = g_changeStatus = 0;
-        StartDevice();
-        g_annunciator = CAnnunciator{};
-        g_ledPanel = CLedPanel{};
-        g_testHost.buzzerLevel = 0;
-        platform::SetClock(nullptr);
-    }
-    void Passes(int n, float value) {
-        for (int i = 0; i < n; ++i) {
-            StoreSimulatedValue(CChannelRef(0, 0), value);
-            RunScanPass();
-            clock_.Advance(100);
-        }
-    }
+    void Passes(int n, float value) { Drive(CChannelRef(0, 0), value, n); }
     // The operator's acknowledge key, in the order the display manager runs it.
     static void AcknowledgeKey() {
         AcknowledgeInputAlarms(340);
@@ -267,7 +227,6 @@ protected:
         g_ledPanel.Acknowledge();
         g_annunciator.Acknowledge();
     }
-    platform::TestClock clock_{{2026, 12, 17, 9, 30, 0, 0}};
 };
 
 TEST_F(DemoAnnunciatorTest, AnAlarmSoundsUntilAcknowledged) {

@@ -12,10 +12,9 @@
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
-#include "core/startup.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/loop_rig.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -48,8 +47,7 @@ struct Fopdt {
 class AutotuneTest : public ::testing::Test {
 public:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         MakeLoopTestHardware(4, 2);
         LoopConfig& c = g_mainLoopConfigs[0];
         c.flags = 0x10 | (LoopConfig::kDirect << 5);
@@ -61,14 +59,6 @@ public:
         c.proportional[0] = 1.0f;
         c.integral[0] = 10.0f;
         c.pulsesPerHour = 360.0f;
-    }
-    void TearDown() override {
-        state_.reset();  // also rebuilds the channel and output objects
-        BindAnalogOutputs();
-        for (unsigned n = 0; n < kLoopCount; ++n) GetLoop(n)->ExitAutotune();
-        g_loopRetained = LoopRetainedState{};
-        InitAllLoops(true);
-        platform::SetClock(nullptr);
     }
     void MakeStepController() {
         LoopConfig& c = g_mainLoopConfigs[0];
@@ -89,13 +79,7 @@ public:
         a.proportional[0] = 1.0f;
         a.integral[0] = 10.0f;
     }
-    void Apply() {
-        PrepareConfiguration(true);
-        RebuildChannelObjects(true);
-        RebuildOutputs(true);
-        BindAnalogOutputs();
-        InitAllLoops(true);
-    }
+    static void Apply() { ApplyLoopTestRecords(); }
     // The loop's actuator: the output, or the valve of a step controller.
     double Actuator() {
         CBaseControl& loop = *GetLoop(0);
@@ -135,8 +119,7 @@ public:
         return GetLoop(0)->IsAutotuneDone();
     }
 
-    platform::TestClock clock_{{2026, 5, 4, 8, 0, 0, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 5, 4, 8, 0, 0, 0}};
     Fopdt plant_;
     std::unique_ptr<Fopdt> outer_;
     double valve_ = 0.0;

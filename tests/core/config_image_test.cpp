@@ -47,20 +47,6 @@ struct ControllerState {
         return s;
     }
 
-    void Restore() const {
-        size_t at = 0;
-        for (const ConfigBlockLayout& b : kConfigBlockLayout) {
-            std::memcpy(GetConfigBlockData(b.block), blocks.data() + at, b.Size());
-            at += b.Size();
-        }
-        std::memcpy(g_eepromMemory, eeprom.data(), kEepromSize);
-        std::memcpy(g_eventRecords, journal.data(), journal.size());
-        g_eventCount = eventCount;
-        g_eventWriteIndex = eventWriteIndex;
-        g_runningTime = runningTime;
-        std::memcpy(g_deviceIdText, deviceId.c_str(), sizeof g_deviceIdText);
-    }
-
     // The RAM tables of every block, in image order.
     static std::vector<uint8_t> AllBlocks() {
         std::vector<uint8_t> out;
@@ -105,8 +91,6 @@ ImageBuilder PatternedImage(uint8_t seed) {
 class ConfigImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = ControllerState::Capture();
-        g_testHost.Reset();
         // A journal with records, a running time and an EEPROM tail, so that
         // "nothing changed" and "emptied" can be told apart.
         g_eventCount = 5;
@@ -116,8 +100,6 @@ protected:
         for (uint32_t i = kPictureStoreAddress; i < kEepromSize; ++i) g_eepromMemory[i] = static_cast<uint8_t>(i * 13);
     }
     void TearDown() override {
-        saved_.Restore();
-        g_testHost.Reset();
         for (const std::string& path : files_) std::filesystem::remove_all(path);
     }
 
@@ -139,7 +121,6 @@ protected:
         EXPECT_EQ(g_testHost.messages[0].caption, kCaption);
     }
 
-    ControllerState saved_;
     std::vector<std::string> files_;
 };
 

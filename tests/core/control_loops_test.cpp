@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "core/annunciator.h"
@@ -16,9 +15,10 @@
 #include "core/pulse_outputs.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/journal_cursor.h"
 #include "tests/support/loop_rig.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -91,38 +91,17 @@ struct Plant {
     }
 };
 
-// Every loop back in Manual with nothing retained, whatever a test left.
-void ResetLoops() {
-    for (unsigned n = 0; n < kLoopCount; ++n) GetLoop(n)->ExitAutotune();
-    g_loopRetained = LoopRetainedState{};
-    InitAllLoops(true);
-}
-
 // ---------------------------------------------------------------------------
 // Loops on hand-built records: group 0 current inputs 0-100 as process
 // values, current outputs 0-7 on a module in slot 3, outputs 0-4 pulse-width.
 
-struct Event {
-    uint32_t type, code, object;
-    bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{" << e.type << ", " << e.code << ", " << e.object << "}";
-}
+using Event = JournalEvent;
 
 class LoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         MakeLoopTestHardware(8, 5);
-    }
-    void TearDown() override {
-        state_.reset();  // also rebuilds the channel and output objects
-        BindAnalogOutputs();
-        ResetLoops();
-        platform::SetClock(nullptr);
     }
 
     // Loop n on channel n (an analog loop on current output n, direct, on).
@@ -153,13 +132,7 @@ protected:
         c.maxPulse = 100;
         return c;
     }
-    static void Apply(bool restore = true) {
-        PrepareConfiguration(true);
-        RebuildChannelObjects(restore);
-        RebuildOutputs(restore);
-        BindAnalogOutputs();
-        InitAllLoops(restore);
-    }
+    static void Apply(bool restore = true) { ApplyLoopTestRecords(true, restore); }
     static void SetPv(unsigned channel, float v) { StorePlantValue(CChannelRef(0, channel), v); }
     // A sensor fault on the channel (out of range with range faults on), and its end.
     static void FailPv(unsigned channel) {
@@ -181,20 +154,11 @@ protected:
     static void Slices(int n) {
         for (int i = 0; i < n; ++i) StepPulseOutputs();
     }
-    std::vector<Event> NewEvents() {
-        std::vector<Event> out;
-        const int count = CEventJournal::GetCount();
-        for (int age = count - seen_ - 1; age >= 0; --age) {
-            EventRecord r{};
-            if (GetEventRecord(age, r) && r.type == 13) out.push_back({r.type, r.code, r.object});
-        }
-        seen_ = count;
-        return out;
-    }
+    // The loops' journal events since the last call.
+    std::vector<Event> NewEvents() { return journal_.NewEvents(13); }
 
-    platform::TestClock clock_{{2026, 5, 4, 8, 0, 0, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
-    int seen_ = 0;
+    TestClockGuard clock_{{2026, 5, 4, 8, 0, 0, 0}};
+    JournalCursor journal_;
 };
 
 TEST_F(LoopTest, LoopNumbersMapToPairsAndRecords) {
@@ -910,25 +874,10 @@ TEST_F(LoopTest, ThirdOutputPulsesAfterEachMove) {
 
 class DemoLoopTest : public ::testing::Test {
 protected:
+    // The power-up apply of the built-in image, without the display.
     void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
-        g_runStatus = 0;
-        g_configStatus = 0x10;
-        g_loopRetained = LoopRetainedState{};
-        ApplyConfiguration();
-        g_testHost.Reset();
-        g_testHost.onCall = [this](const char* what) {
-            if (std::strcmp(what, "plant") == 0) plant_.Tick();
-        };
-    }
-    void TearDown() override {
-        g_testHost.Reset();
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
         g_configStatus = 0x10;
         ApplyConfiguration();
-        ResetLoops();
-        platform::SetClock(nullptr);
     }
     void Unit(unsigned i, CChannelRef target, double gain, int deadMs, std::vector<int> lags) {
         plant_.targets[i] = target;
@@ -947,8 +896,11 @@ protected:
         }
     }
 
-    platform::TestClock clock_{{2026, 5, 4, 8, 0, 0, 0}};
+    TestClockGuard clock_{{2026, 5, 4, 8, 0, 0, 0}};
     Plant plant_;
+    HostCallHook plantSteps_{[this](const char* what) {
+        if (std::strcmp(what, "plant") == 0) plant_.Tick();
+    }};
 };
 
 // Settled: within the band of the setpoint over the last stretch, and not

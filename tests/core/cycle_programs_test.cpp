@@ -11,10 +11,12 @@
 
 #include "core/control_loops.h"
 #include "core/event_journal.h"
+#include "core/journal_events.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "tests/support/cycle_time.h"
 #include "tests/support/demo_device.h"
+#include "tests/support/journal_cursor.h"
 
 namespace {
 
@@ -72,15 +74,15 @@ protected:
         const ProgramTime& t = g_cycleControl.GetRunTime();
         return t.GetSeconds() * 10 + t.tenths;
     }
-    // Journal records (7, 12, p) since the test began, oldest first.
-    std::vector<int> Switches() const {
-        std::vector<int> out;
-        for (int age = CEventJournal::GetCount() - 1; age >= 0; --age) {
-            EventRecord r{};
-            if (GetEventRecord(age, r) && r.type == 7 && r.code == 12) out.push_back(r.object);
-        }
-        return out;
+    // The programs switched to with a journal record since the test began.
+    std::vector<int> Switches() {
+        for (const JournalEvent& e : journal_.NewEvents(kEventSystem))
+            if (e.code == kSystemProgramSwitched) switches_.push_back(static_cast<int>(e.object));
+        return switches_;
     }
+
+    JournalCursor journal_;
+    std::vector<int> switches_;
 };
 
 TEST_F(CycleProgramsTest, StepsActOnOutputsChannelsAndLoopsAtTheirSeconds) {

@@ -8,21 +8,13 @@
 
 namespace {
 
-class EepromTest : public ::testing::Test {
-protected:
-    void SetUp() override { std::memcpy(saved_.data(), g_eepromMemory, kEepromSize); }
-    void TearDown() override { std::memcpy(g_eepromMemory, saved_.data(), kEepromSize); }
-
-    std::vector<uint8_t> saved_ = std::vector<uint8_t>(kEepromSize);
-};
-
 struct RangeCase {
     uint32_t address;
     uint32_t length;
     bool accepted;
 };
 
-TEST_F(EepromTest, BoundsRefuseEmptyAndOutsideRangesWithoutWrapping) {
+TEST(EepromTest, BoundsRefuseEmptyAndOutsideRangesWithoutWrapping) {
     const RangeCase cases[] = {
         {0x4FFF0, 0x10, true},        {0x4FFF0, 0x11, false},      {0, 0, false},
         {0, kEepromSize, true},       {1, kEepromSize, false},     {kEepromSize, 1, false},
@@ -44,7 +36,7 @@ TEST_F(EepromTest, BoundsRefuseEmptyAndOutsideRangesWithoutWrapping) {
     }
 }
 
-TEST_F(EepromTest, PiecesNeverCrossAPage) {
+TEST(EepromTest, PiecesNeverCrossAPage) {
     using Pieces = std::vector<std::pair<uint32_t, uint32_t>>;
     auto split = [](uint32_t address, uint32_t length) {
         Pieces pieces;
@@ -58,7 +50,7 @@ TEST_F(EepromTest, PiecesNeverCrossAPage) {
     EXPECT_EQ(split(0x4FF80, 0x80), (Pieces{{0x4FF80, 0x80}}));
 }
 
-TEST_F(EepromTest, WriteThenReadAcrossPagesLeavesNeighboursAlone) {
+TEST(EepromTest, WriteThenReadAcrossPagesLeavesNeighboursAlone) {
     std::memset(g_eepromMemory + 0x1FF00, 0xEE, 0x600);
     std::vector<uint8_t> data(0x300);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clocks.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/display_manager.h"
 
 namespace {
@@ -14,23 +14,8 @@ namespace {
 class EventJournalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedNow_ = g_now;
-        savedClockStatus_ = g_clockStatus;
-        savedRunStatus_ = g_runStatus;
-        g_eventCount = 0;
-        g_eventWriteIndex = 0;
-        g_runningTime = 0;
         g_clockStatus |= 1u;
-        g_runStatus = 0;
         g_now.Set(2026, 4, 17, 13, 45, 30, 0, false);
-    }
-    void TearDown() override {
-        g_now = savedNow_;
-        g_clockStatus = savedClockStatus_;
-        g_runStatus = savedRunStatus_;
-        g_eventCount = 0;
-        g_eventWriteIndex = 0;
-        g_runningTime = 0;
     }
 
     static void LogNumbered(int n) {
@@ -41,11 +26,6 @@ protected:
         EXPECT_TRUE(GetEventRecord(age, r)) << "age " << age;
         return r;
     }
-
-private:
-    CDateTime savedNow_;
-    uint32_t savedClockStatus_ = 0;
-    uint8_t savedRunStatus_ = 0;
 };
 
 TEST_F(EventJournalTest, RecordLayoutAndStamp) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,10 @@
 #include "core/date_time.h"
 #include "core/indicators.h"
 #include "core/input_channels.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
-#include "platform/test_clock.h"
+#include "core/status_bytes.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/demo_device.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -28,8 +27,7 @@ constexpr int kOutput7 = 347;
 class EventTimersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         g_clockStatus |= 1;
         g_now.Set(2026, 4, 7, 12, 30, 15, 0, false);
 
@@ -40,11 +38,6 @@ protected:
         analog.rangeHigh = 100.0f;
         g_discreteConfigs[0].flags = 0x20;
         RebuildChannelObjects(true);
-    }
-
-    void TearDown() override {
-        state_.reset();
-        platform::SetClock(nullptr);
     }
 
     // Timer 0 on object, started at an event's beginning (or end).
@@ -81,10 +74,7 @@ protected:
         return out;
     }
 
-    platform::TestClock clock_{{2026, 4, 7, 12, 30, 15, 0}};
-
-private:
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 4, 7, 12, 30, 15, 0}};
 };
 
 TEST_F(EventTimersTest, ModesAndDurationsCountedInPasses) {
@@ -279,29 +269,9 @@ namespace {
 
 // The built-in image's timer 1 (object 475) runs for 10 s from the high
 // alarm of "Темп 202" (group 1 channel 1, flat 17, high limit 42).
-class DemoTimersTest : public ::testing::Test {
+class DemoTimersTest : public DemoDeviceTest {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
-        g_runStatus = g_configStatus = g_changeStatus = 0;
-        StartDevice();
-    }
-    void TearDown() override {
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_runStatus = g_configStatus = g_changeStatus = 0;
-        StartDevice();
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
-        g_annunciator = CAnnunciator{};
-        g_ledPanel = CLedPanel{};
-        platform::SetClock(nullptr);
-    }
-    void Pass(float value) {
-        StoreSimulatedValue(CChannelRef(1, 1), value);
-        RunScanPass();
-        clock_.Advance(100);
-    }
-    platform::TestClock clock_{{2026, 12, 17, 9, 30, 0, 0}};
+    void Pass(float value) { Drive(CChannelRef(1, 1), value); }
 };
 
 TEST_F(DemoTimersTest, HighAlarmRunsTheTimerForTenSeconds) {

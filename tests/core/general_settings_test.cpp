@@ -9,28 +9,14 @@ namespace {
 class GeneralSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedHardware_ = g_hardwareConfig;
-        savedWorking_ = g_hardwareWorkingCopy;
-        savedCommon_ = g_commonConfig;
         g_hardwareConfig = HardwareConfig{};
-        g_hardwareWorkingCopy = HardwareConfig{};
         g_commonConfig = CommonConfig{};
-    }
-    void TearDown() override {
-        g_hardwareConfig = savedHardware_;
-        g_hardwareWorkingCopy = savedWorking_;
-        g_commonConfig = savedCommon_;
     }
     static HardwareConfig FromBytes(const uint8_t (&bytes)[26]) {
         HardwareConfig h;
         std::memcpy(&h, bytes, sizeof h);
         return h;
     }
-
-private:
-    HardwareConfig savedHardware_{};
-    HardwareConfig savedWorking_{};
-    CommonConfig savedCommon_{};
 };
 
 TEST_F(GeneralSettingsTest, ChannelModuleCodeByGroup) {

@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/date_time.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 
 namespace {
 
 class IndicatorsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedRun_ = g_runStatus;
-        g_runStatus = 0;
-    }
-    void TearDown() override { g_runStatus = savedRun_; }
     static void At(int second, int hundredths) { g_now.Set(2026, 5, 10, 10, 0, second, hundredths, true); }
-    uint8_t savedRun_ = 0;
 };
 
 TEST_F(IndicatorsTest, BlinkModesFollowTheClock) {

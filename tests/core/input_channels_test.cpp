@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "tests/support/controller_state.h"
-
 #include <cstring>
 #include <random>
 
@@ -13,24 +9,16 @@
 #include "core/annunciator.h"
 #include "core/config_records.h"
 #include "core/event_journal.h"
-#include "core/startup.h"
-#include "platform/test_clock.h"
+#include "core/status_bytes.h"
+#include "tests/support/controller_state.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
-// Saves every table the channel objects read, starts each test from zero
-// records and rebuilds the objects from the restored records afterwards.
+// Each test starts from zero records and builds the channels it needs.
 class InputChannelsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
-    }
-
-    void TearDown() override {
-        state_.reset();
-        platform::SetClock(nullptr);
-    }
+    void SetUp() override { ClearConfigRecords(); }
 
     // An enabled analog record of group 0 with no correction.
     static InputConfig& Analog(unsigned number, float low, float high) {
@@ -56,10 +44,7 @@ protected:
         return n;
     }
 
-    platform::TestClock clock_{{2026, 3, 2, 9, 0, 0, 0}};
-
-private:
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 3, 2, 9, 0, 0, 0}};
 };
 
 // Expected object class of an input type.

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/demo_device.h"
-
 #include <initializer_list>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,10 +14,10 @@
 #include "core/event_timers.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
-#include "core/scan_cycle.h"
-#include "core/startup.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/demo_device.h"
+#include "tests/support/journal_cursor.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -33,16 +30,7 @@ constexpr uint32_t kFault = kStatusActive | kStatusSensorFault;
 
 constexpr unsigned kOut = 20;  // the output under test
 
-struct Event {
-    uint32_t type;
-    uint16_t code;
-    uint8_t object;
-    bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{" << e.type << ", " << e.code << ", " << int(e.object) << "}";
-}
+using Event = JournalEvent;
 
 // A mask bit: a source and the bit within its position (0 LL or active,
 // 1 L, 2 H, 3 HH).
@@ -57,8 +45,7 @@ struct Bit {
 class OutputPassTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         g_clockStatus |= 1u;
         g_now.Set(2026, 2, 2, 9, 0, 0, 0, true);
         g_hardwareConfig.boardCodes[0] = 15;
@@ -72,11 +59,7 @@ protected:
         RebuildChannelObjects(true);
         ClearInputs();
         RebuildOutputs(true);
-        ControllerStateGuard::ClearJournal();
-    }
-    void TearDown() override {
-        state_.reset();  // also rebuilds the channel and output objects
-        platform::SetClock(nullptr);
+        ClearJournal();
     }
 
     static CAbstractInput* Input(int flat) { return GetInputObject(CChannelRef::FromFlatIndex(flat)); }
@@ -125,22 +108,10 @@ protected:
     static COutput& Out(unsigned n = kOut) { return *GetOutput(n); }
 
     // Journal events since the last call, oldest first.
-    std::vector<Event> NewEvents() {
-        std::vector<Event> out;
-        const int count = CEventJournal::GetCount();
-        for (int age = count - seen_ - 1; age >= 0; --age) {
-            EventRecord r{};
-            if (GetEventRecord(age, r)) out.push_back({r.type, r.code, r.object});
-        }
-        seen_ = count;
-        return out;
-    }
+    std::vector<Event> NewEvents() { return journal_.NewEvents(); }
 
-    platform::TestClock clock_;
-    int seen_ = 0;
-
-private:
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_;
+    JournalCursor journal_;
 };
 
 TEST_F(OutputPassTest, StateBitmapHoldsTheAlarmSidesOfEverySource) {

@@ -2,33 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "core/clocks.h"
 #include "core/event_journal.h"
 #include "core/event_timers.h"
 #include "core/input_channels.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
-// All records zero, objects rebuilt from them; everything put back after.
+// All records zero, objects rebuilt from them.
 class OutputsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         g_clockStatus |= 1u;
         g_now.Set(2026, 2, 2, 9, 0, 0, 0, true);
         RebuildChannelObjects(true);
         RebuildOutputs(true);
-    }
-    void TearDown() override {
-        state_.reset();  // also rebuilds the channel and output objects
-        platform::SetClock(nullptr);
     }
 
     static OutputConfig& Configure(unsigned n, uint8_t type) {
@@ -39,8 +32,7 @@ protected:
         return c;
     }
 
-    platform::TestClock clock_;
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_;
 };
 
 TEST(OutputMaskBits, FollowTheSourceNumbering) {

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include "core/config_records.h"
 #include "core/control_loops.h"
 #include "core/event_journal.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
-#include "core/startup.h"
-#include "platform/test_clock.h"
 #include "tests/support/controller_state.h"
 #include "tests/support/loop_rig.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -22,18 +20,8 @@ namespace {
 class PulseOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        state_ = std::make_unique<ControllerStateGuard>(true);
+        ClearConfigRecords();
         MakeLoopTestHardware(8, 5);
-    }
-    void TearDown() override {
-        state_.reset();  // also rebuilds the channel and output objects
-        BindAnalogOutputs();
-        for (unsigned n = 0; n < kLoopCount; ++n) GetLoop(n)->ExitAutotune();
-        g_loopRetained = LoopRetainedState{};
-        InitAllLoops(true);
-        SetCurrentOutputTestStep(0);
-        platform::SetClock(nullptr);
     }
 
     static LoopConfig& PwmLoop(unsigned n, float rate, uint8_t minPulse, uint8_t maxPulse) {
@@ -53,13 +41,8 @@ protected:
         c.outputZero = 99;
         return c;
     }
-    static void Apply() {
-        PrepareConfiguration(false);  // keeps a rate the settings check would repair
-        RebuildChannelObjects(true);
-        RebuildOutputs(true);
-        BindAnalogOutputs();
-        InitAllLoops(true);
-    }
+    // Keeps a rate that the settings check would repair.
+    static void Apply() { ApplyLoopTestRecords(false); }
     // Relay-on ticks of output n over the next count ticks.
     static int OnTicks(unsigned n, int count) {
         int on = 0;
@@ -70,8 +53,7 @@ protected:
         return on;
     }
 
-    platform::TestClock clock_{{2026, 5, 4, 8, 0, 0, 0}};
-    std::unique_ptr<ControllerStateGuard> state_;
+    TestClockGuard clock_{{2026, 5, 4, 8, 0, 0, 0}};
 };
 
 TEST_F(PulseOutputTest, TimingFromTheRate) {
@@ -227,7 +209,7 @@ TEST_F(PulseOutputTest, ModuleOutputBytes) {
 
 TEST_F(PulseOutputTest, ModuleCheckRestoresTheConfiguredSlots) {
     Apply();
-    ControllerStateGuard::ClearJournal();
+    ClearJournal();
     g_hardwareWorkingCopy.slotTypes[3] = 0;
     for (int i = 0; i < 101; ++i) StepPulseOutputs();
     EXPECT_EQ(g_hardwareWorkingCopy.slotTypes[3], 4);

@@ -9,8 +9,8 @@
 #include "core/date_time.h"
 #include "core/keypad.h"
 #include "platform/event.h"
-#include "platform/test_clock.h"
 #include "platform/thread.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -32,27 +32,21 @@ void RecordStep(ScanStep step) {
 class ScanCycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
         g_steps.clear();
         g_clockForSteps = &clock_;
         g_nextPassCostMs = 0;
-        g_testHost.Reset();
-        saved_ = g_commonConfig;
         SetScanStepObserver(RecordStep);
     }
     void TearDown() override {
         SetScanStepObserver(nullptr);
         g_clockForSteps = nullptr;
-        g_commonConfig = saved_;
-        platform::SetClock(nullptr);
     }
     static void SetProgramControl(bool on) {
         uint8_t* bytes = reinterpret_cast<uint8_t*>(&g_commonConfig);
         bytes[50] = on ? static_cast<uint8_t>(bytes[50] | 0x04) : static_cast<uint8_t>(bytes[50] & ~0x04);
     }
 
-    platform::TestClock clock_{{2026, 12, 17, 10, 20, 30, 450}};
-    CommonConfig saved_{};
+    TestClockGuard clock_{{2026, 12, 17, 10, 20, 30, 450}};
 };
 
 TEST_F(ScanCycleTest, PassRunsTheStepsInOrder) {
@@ -62,7 +56,7 @@ TEST_F(ScanCycleTest, PassRunsTheStepsInOrder) {
         g_steps.clear();
         g_testHost.Reset();
         std::vector<std::string> calls;
-        g_testHost.onCall = [&](const char* what) { calls.push_back(what); };
+        const HostCallHook hook([&](const char* what) { calls.push_back(what); });
         SetProgramControl(programControl);
         RunScanPass();
 
@@ -123,13 +117,11 @@ TEST(ScanWaitTest, FixedPeriodWithoutCatchUp) {
 }
 
 TEST(FirmwareTickTest, IsMillisecondsOverTenWrappingAt32Bits) {
-    platform::TestClock clock;
-    platform::SetClock(&clock);
+    TestClockGuard clock;
     clock.SetTick(12345);
     EXPECT_EQ(GetFirmwareTick(), 1234u);
     clock.SetTick((uint64_t{1} << 32) * 10 + 70);
     EXPECT_EQ(GetFirmwareTick(), 7u);
-    platform::SetClock(nullptr);
 }
 
 // The scan thread on the test clock: each wait ends only when the test

@@ -8,27 +8,16 @@
 
 #include "core/channel_ref.h"
 #include "core/clocks.h"
-#include "core/config_image.h"
 #include "core/event_journal.h"
 #include "core/indicators.h"
 #include "core/input_channels.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
+// The built-in image's records, the device not started yet.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
-        g_runStatus = 0;
-        g_configStatus = 0;
-        g_changeStatus = 0;
-    }
-    void TearDown() override {
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        platform::SetClock(nullptr);
-    }
     static std::vector<EventRecord> Journal() {
         std::vector<EventRecord> out;
         for (int age = CEventJournal::GetCount() - 1; age >= 0; --age) {
@@ -38,7 +27,7 @@ protected:
         }
         return out;
     }
-    platform::TestClock clock_{{2026, 12, 17, 9, 30, 0, 0}};
+    TestClockGuard clock_{{2026, 12, 17, 9, 30, 0, 0}};
 };
 
 TEST(RepairRangeTest, LowBelowHighAfterRepair) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
 #include "display/dialog_items.h"
+#include "core/status_bytes.h"
 #include "display/graphics.h"
 
 namespace {

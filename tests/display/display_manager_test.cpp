@@ -13,7 +13,7 @@
 #include "core/control_loops.h"
 #include "core/event_journal.h"
 #include "core/indicators.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
 #include "display/menus.h"

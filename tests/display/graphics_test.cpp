@@ -376,14 +376,7 @@ TEST_F(GraphicsTest, IndexedBitmapUsesThePalette) {
     EXPECT_EQ(Drawn(), 6);
 }
 
-class BacklightTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = g_commonConfig; }
-    void TearDown() override { g_commonConfig = saved_; }
-    CommonConfig saved_{};
-};
-
-TEST_F(BacklightTest, DimsToAQuarterAfterTheTimeOut) {
+TEST(BacklightTest, DimsToAQuarterAfterTheTimeOut) {
     g_commonConfig.brightness = 12;
     g_commonConfig.backlightTimeout = 1;  // 50 steps
     g_graphics.WakeBacklight();
@@ -403,7 +396,7 @@ TEST_F(BacklightTest, DimsToAQuarterAfterTheTimeOut) {
     EXPECT_EQ(g_graphics.GetBacklightIdleCount(), 0);
 }
 
-TEST_F(BacklightTest, SounderHoldsTheBacklight) {
+TEST(BacklightTest, SounderHoldsTheBacklight) {
     g_commonConfig.brightness = 12;
     g_commonConfig.backlightTimeout = 1;
     g_graphics.WakeBacklight();
@@ -415,7 +408,7 @@ TEST_F(BacklightTest, SounderHoldsTheBacklight) {
     EXPECT_EQ(g_graphics.GetBrightness(), 12);
 }
 
-TEST_F(BacklightTest, TimeOutZeroNeverDims) {
+TEST(BacklightTest, TimeOutZeroNeverDims) {
     g_commonConfig.brightness = 15;
     g_commonConfig.backlightTimeout = 0;
     g_graphics.WakeBacklight();

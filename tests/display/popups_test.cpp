@@ -8,7 +8,7 @@
 #include "core/annunciator.h"
 #include "core/config_records.h"
 #include "core/date_time.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"

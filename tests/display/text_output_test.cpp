@@ -32,14 +32,8 @@ protected:
         g_graphics.InitDisplay();
         g_graphics.SetColours(kColourBlack, kColourWhite);
         g_graphics.SetCursor(0, 0);
-        savedNow_ = g_now;
-        savedCommon_ = g_commonConfig;
     }
-    void TearDown() override {
-        g_now = savedNow_;
-        g_commonConfig = savedCommon_;
-        WriteScreenIfFailed();
-    }
+    void TearDown() override { WriteScreenIfFailed(); }
 
     static uint16_t At(int x, int y) { return g_frameBuffer[x + kScreenWidth * y]; }
     static bool Untouched(int x0, int y0, int x1, int y1) {
@@ -51,9 +45,6 @@ protected:
         return true;
     }
     static std::string Codes(const char* text) { return std::string(text); }
-
-    CDateTime savedNow_;
-    CommonConfig savedCommon_{};
 };
 
 // --- Characters and strings -------------------------------------------------------

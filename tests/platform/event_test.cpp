@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_clock.h"
 #include "platform/backing_store.h"
+#include "platform/test_clock.h"
 #include "platform/thread.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ TEST(TestClockTest, LocalTimeFollowsTheTick) {
 }
 
 TEST(AutoResetEventThreadTest, SignalWakesOneWaitAndResets) {
-    platform::TestClock clock;
-    platform::SetClock(&clock);
+    TestClockGuard clock;
     platform::AutoResetEvent event;
     event.Signal();
     EXPECT_EQ(event.Wait(0), platform::WaitResult::Signalled);
@@ -41,12 +41,10 @@ TEST(AutoResetEventThreadTest, SignalWakesOneWaitAndResets) {
     event.Signal();
     thread.Join();
     EXPECT_EQ(result, platform::WaitResult::Signalled);
-    platform::SetClock(nullptr);
 }
 
 TEST(AutoResetEventThreadTest, WaitTimesOutWhenTheTestClockPassesTheDeadline) {
-    platform::TestClock clock;
-    platform::SetClock(&clock);
+    TestClockGuard clock;
     platform::AutoResetEvent event;
     platform::Thread thread;
     platform::WaitResult result{};
@@ -59,7 +57,6 @@ TEST(AutoResetEventThreadTest, WaitTimesOutWhenTheTestClockPassesTheDeadline) {
     clock.Advance(1);
     thread.Join();
     EXPECT_EQ(result, platform::WaitResult::TimedOut);
-    platform::SetClock(nullptr);
 }
 
 TEST(AutoResetEventThreadTest, SystemClockWaitTimesOut) {

@@ -1,6 +1,7 @@
 #pragma once
 // The controller started on its built-in image with a test clock and run
-// pass by pass; everything is put back afterwards.
+// pass by pass. The reset around every test loads the image and puts
+// everything back afterwards.
 #include <gtest/gtest.h>
 
 #include "core/annunciator.h"
@@ -10,30 +11,13 @@
 #include "core/input_objects.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 
 class DemoDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
-        g_runStatus = 0;
-        g_configStatus = 0;
-        g_changeStatus = 0;
-        StartDevice();
-    }
+    explicit DemoDeviceTest(platform::LocalDateTime start = {2026, 12, 17, 9, 30, 0, 0}) : clock_(start) {}
 
-    void TearDown() override {
-        // The records as they were, and objects rebuilt from them.
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_runStatus = 0;
-        g_configStatus = 0;
-        g_changeStatus = 0;
-        StartDevice();
-        g_ledPanel = CLedPanel{};
-        g_annunciator = CAnnunciator{};
-        platform::SetClock(nullptr);
-    }
+    void SetUp() override { StartDevice(); }
 
     // Rebuilds the channel objects after a test changed records.
     static void Apply() { ApplyConfiguration(); }
@@ -57,5 +41,5 @@ protected:
         }
     }
 
-    platform::TestClock clock_{{2026, 12, 17, 9, 30, 0, 0}};
+    TestClockGuard clock_;
 };

@@ -4,13 +4,10 @@
 
 #include "core/annunciator.h"
 #include "core/channel_ref.h"
-#include "core/config_image.h"
 #include "core/event_journal.h"
-#include "core/indicators.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/keypad.h"
-#include "core/startup.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "tests/support/png_writer.h"
@@ -31,39 +28,15 @@ uint16_t MaskOf(int key) { return static_cast<uint16_t>(~(1u << (key - 1))); }
 }  // namespace
 
 void DisplayFixture::SetUp() {
-    platform::SetClock(&clock_);
-    ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
-    g_runStatus = 0;
-    g_configStatus = 0;
-    g_changeStatus = 0;
-    g_annunciator.Clear(~0u);
-    g_ledPanel = CLedPanel{};
-    FlushKeypad();
-    StartDevice();
+    DemoDeviceTest::SetUp();
     // Whatever the start found is not what these tests look at.
     g_annunciator.Clear(~0u);
     FlushKeypad();
-    pass_.Reset();
-    keyMask_ = 0xFFFF;
     journalAtStart_ = CEventJournal::GetCount();
     DrawNow();
 }
 
-void DisplayFixture::TearDown() {
-    WriteScreenIfFailed();
-    for (int flat : alarmChannels_) {
-        if (CAbstractInput* o = GetInputObject(CChannelRef::FromFlatIndex(flat)))
-            o->ClearStatusBits(kStatusActive | kStatusSilenced | kStatusAcknowledged);
-    }
-    alarmChannels_.clear();
-    FlushKeypad();
-    LoadConfigImage(kDemoImage, kDemoImageSize);
-    g_annunciator.Clear(~0u);
-    g_ledPanel = CLedPanel{};
-    g_runStatus = 0;
-    g_configStatus = 0;
-    platform::SetClock(nullptr);
-}
+void DisplayFixture::TearDown() { WriteScreenIfFailed(); }
 
 void DisplayFixture::Pass(int n) {
     for (int i = 0; i < n; ++i) {
@@ -133,7 +106,6 @@ void DisplayFixture::SetChannelAlarm(int flat, bool silenced) {
     ASSERT_NE(o, nullptr);
     o->ClearStatusBits(kStatusFaultMask | kStatusSignallingOff | kStatusSilenced);
     o->SetStatusBits(kStatusActive | (silenced ? kStatusSilenced : 0u));
-    alarmChannels_.push_back(flat);
 }
 
 int DisplayFixture::LastSystemEventObject(uint32_t code) const {

@@ -6,13 +6,14 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "display/display_thread_step.h"
-#include "platform/test_clock.h"
+#include "tests/support/demo_device.h"
 
-class DisplayFixture : public ::testing::Test {
+class DisplayFixture : public DemoDeviceTest {
 protected:
+    DisplayFixture() : DemoDeviceTest({2026, 3, 31, 10, 20, 30, 0}) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -39,19 +40,17 @@ protected:
     static std::string Shown(const char* utf8);
 
     // A channel in alarm (active, signalling on) for the status line and the
-    // shortcuts; undone at the end of the test.
+    // shortcuts.
     void SetChannelAlarm(int flat, bool silenced);
 
     // Newest journal record of the system class with the code, or -1 for its
     // object when there is none since the test began.
     int LastSystemEventObject(uint32_t code) const;
 
-    platform::TestClock clock_{{2026, 3, 31, 10, 20, 30, 0}};
     CDisplayPass pass_;
     uint16_t keyMask_ = 0xFFFF;
     bool copyRequested_ = false;
     int screenDraws_ = 0;
-    std::vector<int> alarmChannels_;
     int journalAtStart_ = 0;
 };
 

@@ -2,6 +2,11 @@
 // Records for the tests of the loops and their outputs: current inputs on
 // group 0, a current-output module in I/O slot 3, pulse-width outputs.
 #include "core/config_records.h"
+#include "core/control_loops.h"
+#include "core/input_channels.h"
+#include "core/outputs.h"
+#include "core/pulse_outputs.h"
+#include "core/startup.h"
 
 // Group 0 as current inputs: records 0 .. inputs-1 enabled over 0-100 with no
 // correction; current outputs 0-7 on a module in I/O slot 3; outputs
@@ -21,4 +26,15 @@ inline void MakeLoopTestHardware(unsigned inputs, unsigned pwmOutputs) {
         g_outputConfigs[o].typeBits = OutputConfig::kPwm;
         g_outputConfigs[o].options = 0x02;
     }
+}
+
+// The part of the apply that the loops need: channels, outputs, the current
+// outputs' binding and the loops. checkSettings off keeps values that the
+// settings check would repair; powerUp as at the first apply after a start.
+inline void ApplyLoopTestRecords(bool checkSettings = true, bool powerUp = true) {
+    PrepareConfiguration(checkSettings);
+    RebuildChannelObjects(powerUp);
+    RebuildOutputs(powerUp);
+    BindAnalogOutputs();
+    InitAllLoops(powerUp);
 }

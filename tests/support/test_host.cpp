@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "core/host_interface.h"
+#include "core/state_reset.h"
 
 TestHost g_testHost;
 
 namespace {
 std::recursive_mutex g_controllerLock;
-}
+const StateReset kStateReset([] { g_testHost.Reset(); });
+}  // namespace
 
 void TestHost::Reset() {
     messages.clear();

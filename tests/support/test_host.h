@@ -14,10 +14,20 @@ struct TestHost {
     int generatorSteps = 0;
     int plantSteps = 0;
     int buzzerLevel = 0;
-    // Called on every generator and plant step (for order checks).
+    // Called on every generator and plant step (for order checks). Set it
+    // through a HostCallHook, which takes it away again.
     std::function<void(const char*)> onCall;
 
     void Reset();
 };
 
 extern TestHost g_testHost;
+
+// The test host's call hook for as long as the object lives.
+class HostCallHook {
+public:
+    explicit HostCallHook(std::function<void(const char*)> hook) { g_testHost.onCall = std::move(hook); }
+    ~HostCallHook() { g_testHost.onCall = nullptr; }
+    HostCallHook(const HostCallHook&) = delete;
+    HostCallHook& operator=(const HostCallHook&) = delete;
+};

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "display/char_table.h"
-
 #include <cstring>
 #include <set>
 #include <string>
@@ -12,6 +10,8 @@
 #include "core/config_image.h"
 #include "core/config_records.h"
 #include "core/eeprom.h"
+#include "display/char_table.h"
+#include "tests/support/controller_state.h"
 #include "tools/image_builder/image_description.h"
 
 namespace {
@@ -179,15 +179,7 @@ TEST(ImageBuilderTest, RussianTextsBecomeDisplayCodes) {
 
 // The embedded built-in image, as the host loads it at start.
 TEST(ImageBuilderTest, DemoImageLoads) {
-    std::vector<uint8_t> savedBlocks;
-    for (const ConfigBlockLayout& b : kConfigBlockLayout) {
-        const uint8_t* p = GetConfigBlockData(b.block);
-        savedBlocks.insert(savedBlocks.end(), p, p + b.Size());
-    }
-    std::vector<uint8_t> savedEeprom(g_eepromMemory, g_eepromMemory + kEepromSize);
-    char savedId[6];
-    std::memcpy(savedId, g_deviceIdText, sizeof savedId);
-
+    ClearConfigRecords();
     ASSERT_GE(kDemoImageSize, size_t{kImageTailOffset + 32});
     ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
     EXPECT_STREQ(g_deviceIdText, "00100");
@@ -198,14 +190,6 @@ TEST(ImageBuilderTest, DemoImageLoads) {
     EXPECT_TRUE(g_discreteConfigs[0].IsEnabled());
     const uint8_t noPictures[32] = {};
     EXPECT_EQ(0, std::memcmp(g_eepromMemory + kPictureStoreAddress, noPictures, 32));
-
-    size_t at = 0;
-    for (const ConfigBlockLayout& b : kConfigBlockLayout) {
-        std::memcpy(GetConfigBlockData(b.block), savedBlocks.data() + at, b.Size());
-        at += b.Size();
-    }
-    std::memcpy(g_eepromMemory, savedEeprom.data(), kEepromSize);
-    std::memcpy(g_deviceIdText, savedId, sizeof savedId);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "core/config_records.h"
 #include "core/cycle_programs.h"
 #include "core/scan_cycle.h"
-#include "core/startup.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
 #include "tests/support/cycle_time.h"
@@ -33,12 +32,6 @@ protected:
         DisplayFixture::SetUp();
         Show();
     }
-    void TearDown() override {
-        DisplayFixture::TearDown();
-        g_cycleControl = CCycleControl{};
-        g_changeStatus = 0;
-    }
-
     void Show() {
         g_displayManager.SwitchMode(kModeProgram, false, 0, 0);
         DrawNow();

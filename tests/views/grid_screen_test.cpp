@@ -4,7 +4,6 @@
 // settable calculated channel.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,27 +18,18 @@
 #include "core/output_pass.h"
 #include "core/outputs.h"
 #include "core/scan_cycle.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
 #include "tests/support/display_fixture.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/settable_eval.h"
 #include "views/grid_screen.h"
 #include "views/screen_helpers.h"
 
 namespace {
-
-// Until the formulas take set values, a settable evaluator is put into the
-// slot of a calculated channel; the next rebuild replaces it.
-class SettableEval final : public CFormulaEval {
-public:
-    bool IsSettable(CChannelRef) const override { return true; }
-    void SetValue(double v, CChannelRef) override { m_value = std::clamp(v, -100.0, 100.0); }
-    void Compute(CChannelRef) override {}
-};
-static_assert(sizeof(SettableEval) == sizeof(CFormulaEval));
 
 constexpr int kSmallW = 122, kSmallH = 47;
 int SmallX(int i) { return 28 + (i / 10) * kSmallW; }
@@ -67,14 +57,6 @@ protected:
         PutOnGrid(0, kDemoHandEntry, 0);
         PutOnGrid(0, kDemoHandEntry + 1, 0);
         RedrawAll();
-    }
-    void TearDown() override {
-        for (EventTimer& t : g_eventTimers) t = EventTimer{};
-        g_cycleControl = CCycleControl{};
-        DisplayFixture::TearDown();
-        // Drop the test's own objects.
-        RebuildChannelObjects(true);
-        RebuildOutputs(true);
     }
 
     static CAnalogMode& Grid() {
@@ -121,11 +103,9 @@ protected:
         c.flags = 0x20;
         c.rangeLow = -100.0f;
         c.rangeHigh = 100.0f;
-        CEval* old = GetEvaluatorObject(static_cast<unsigned>(k));
-        old->~CEval();
-        ::new (static_cast<void*>(old)) SettableEval();
-        old->SetValue(value, CChannelRef::FromFlatIndex(kCalcChannel + k));
-        return *old;
+        CEval& eval = SettableEval::Install(static_cast<unsigned>(k));
+        eval.SetValue(value, CChannelRef::FromFlatIndex(kCalcChannel + k));
+        return eval;
     }
     static double ValueOf(int channel) {
         const CChannelRef ref = CChannelRef::FromFlatIndex(channel);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,35 +15,23 @@
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "core/outputs.h"
-#include "core/startup.h"
-#include "tests/support/controller_state.h"
+#include "core/status_bytes.h"
+#include "tests/support/settable_eval.h"
 #include "views/screen_helpers.h"
 
 namespace {
-
-// A calculated channel that takes set values (until the formulas do).
-class SettableEval final : public CFormulaEval {
-public:
-    bool IsSettable(CChannelRef) const override { return true; }
-    void SetValue(double v, CChannelRef) override { m_value = std::clamp(v, -1e6, 1e6); }
-    void Compute(CChannelRef) override {}
-    void Force(double v) { m_value = v; }
-};
-static_assert(sizeof(SettableEval) == sizeof(CFormulaEval));
 
 constexpr int kChannel = 190;  // evaluated channel 2
 
 class CalculatedStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CEval* old = GetEvaluatorObject(kChannel - 188);
-        old->~CEval();
-        eval_ = ::new (static_cast<void*>(old)) SettableEval();
-        g_calculatedStep = CalculatedStepState{};
+        g_evalConfigs[kChannel - 188].rangeLow = -1e6f;
+        g_evalConfigs[kChannel - 188].rangeHigh = 1e6f;
+        eval_ = &SettableEval::Install(kChannel - 188);
     }
     double Value() const { return eval_->GetValue(CChannelRef::FromFlatIndex(kChannel)); }
-    // The guard rebuilds the channel objects, the test's one included.
-    ControllerStateGuard guard_{false};
+
     SettableEval* eval_ = nullptr;
 };
 
@@ -161,7 +148,6 @@ protected:
         c.options = 0x02;  // in use
         return c;
     }
-    ControllerStateGuard guard_{false};
 };
 
 TEST_F(OutputTableTest, StateCodes) {
@@ -243,8 +229,6 @@ INSTANTIATE_TEST_SUITE_P(Times, ProgramClockRoundTest,
                                            RoundCase{{0, 0, 1, 200}, {0, 0, 2, 0}}));
 
 TEST(ProgramClockTest, TheRunClockStandsWhilePausedAndThePauseClockCounts) {
-    // A switch also asks for an output pass and notes itself in the status bytes.
-    ControllerStateGuard guard(false);
     CCycleControl control;
     EXPECT_EQ(control.GetCurrentProgram(), 12);  // before the first switch
     control.SwitchTo(40);                         // no such program: the idle one
@@ -263,8 +247,6 @@ TEST(ProgramClockTest, TheRunClockStandsWhilePausedAndThePauseClockCounts) {
 }
 
 TEST(ProgramClockTest, ThePauseClockShowsOnlyWhenPausingIsAllowed) {
-    ControllerStateGuard guard(false);
-    const CCycleControl saved = g_cycleControl;
     g_cycleControl.SwitchTo(0);
     g_cycleControl.Pause();
     g_commonConfig.modeFlags = 0x08;  // pausing needs both bits
@@ -273,7 +255,6 @@ TEST(ProgramClockTest, ThePauseClockShowsOnlyWhenPausingIsAllowed) {
     EXPECT_TRUE(IsProgramPauseShown());
     g_cycleControl.Resume();
     EXPECT_FALSE(IsProgramPauseShown());
-    g_cycleControl = saved;
 }
 
 // --- State cache ------------------------------------------------------------------

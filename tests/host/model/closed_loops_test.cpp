@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/control_loops.h"
-#include "core/scan_cycle.h"
 #include "host/model/emulator_settings.h"
 #include "tests/host/model/host_demo.h"
 #include "tests/support/test_host.h"

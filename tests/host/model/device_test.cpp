@@ -12,29 +12,19 @@
 #include "core/config_image.h"
 #include "core/event_journal.h"
 #include "core/spi_flash.h"
-#include "core/startup.h"
+#include "core/status_bytes.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
 class DeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock_);
-        g_testHost.Reset();
-        device::show_about_screen();
-    }
-    void TearDown() override {
-        device_.reset();
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_testHost.Reset();
-        platform::SetClock(nullptr);
-    }
+    void SetUp() override { device::show_about_screen(); }
 
-    platform::TestClock clock_;
+    TestClockGuard clock_;
     std::unique_ptr<device> device_ = std::make_unique<device>();
 };
 
@@ -182,10 +172,7 @@ protected:
         ASSERT_TRUE(device_->allocate_flash());
         device_->start_device();
     }
-    void TearDown() override {
-        std::filesystem::remove_all(folder_);
-        DeviceTest::TearDown();
-    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
     std::string WriteImage(const std::string& name, std::vector<uint8_t> bytes) {
         const std::string path = (folder_ / name).string();
         std::FILE* f = std::fopen(path.c_str(), "wb");

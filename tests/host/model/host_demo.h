@@ -12,17 +12,12 @@ class HostDemoTest : public DemoDeviceTest {
 protected:
     void SetUp() override {
         DemoDeviceTest::SetUp();
-        g_testHost.Reset();
-        g_testHost.onCall = [](const char* what) {
-            if (std::strcmp(what, "generators") == 0) g_emulatorSettings.step_generators();
-            else g_emulatorSettings.plant().tick();
-        };
         g_emulatorSettings.load_builtin();
         g_emulatorSettings.clear_no_value_flags();
     }
-    void TearDown() override {
-        g_testHost.Reset();
-        g_emulatorSettings.load_builtin();
-        DemoDeviceTest::TearDown();
-    }
+
+    HostCallHook hostSteps_{[](const char* what) {
+        if (std::strcmp(what, "generators") == 0) g_emulatorSettings.step_generators();
+        else g_emulatorSettings.plant().tick();
+    }};
 };

@@ -141,7 +141,6 @@ protected:
         std::error_code ec;
         fs::permissions(dir_ / "readonly.dat", fs::perms::owner_all, ec);
         fs::remove_all(dir_, ec);
-        DemoDeviceTest::TearDown();
     }
 
     settings_load_result LoadText(const std::string& text) {

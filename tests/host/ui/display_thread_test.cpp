@@ -10,7 +10,7 @@
 #include "core/keypad.h"
 #include "core/startup.h"
 #include "display/graphics.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -43,21 +43,12 @@ public:
 class DisplayThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
         g_graphics.InitDisplay();
         StartDevice();
     }
-    void TearDown() override {
-        thread_.stop();
-        while (g_keypad.GetKey(1000) != 0) {
-        }
-        g_keypad.Scan(0xFFFF);
-        g_ledPanel.SwitchOff(4);
-        platform::SetClock(nullptr);
-    }
+    void TearDown() override { thread_.stop(); }
 
-    platform::TestClock clock_;
+    TestClockGuard clock_;
     recording_target target_;
     display_thread thread_{target_};
 };

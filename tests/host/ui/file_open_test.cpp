@@ -18,7 +18,7 @@
 #include "host/ui/main_frame.h"
 #include "host/ui/regulator_view.h"
 #include "host/ui/view.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -69,8 +69,6 @@ std::vector<uint8_t> ConfigurationNow() {
 class FileOpenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        g_testHost.Reset();
         ASSERT_TRUE(folder_.isValid());
         frame_ = std::make_unique<main_frame>();
         frame_prompts& p = frame_->prompts();
@@ -86,13 +84,8 @@ protected:
         ASSERT_TRUE(clock_.WaitForWaits(4));
         title_ = frame_->windowTitle();
     }
-    void TearDown() override {
-        frame_.reset();
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_emulatorSettings.load_builtin();
-        g_testHost.Reset();
-        platform::SetClock(nullptr);
-    }
+    // The window's threads stop before the clock goes.
+    void TearDown() override { frame_.reset(); }
 
     QString Path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
     QString WriteFile(const QString& name, const std::vector<uint8_t>& bytes) {
@@ -108,7 +101,9 @@ protected:
         chosen_ = path;
         const uint64_t waits = clock_.WaitsBegun();
         frame_->on_file_open();
-        if (frame_->emulated_device().is_emulation_running()) ASSERT_TRUE(clock_.WaitForWaits(waits + 4));
+        if (frame_->emulated_device().is_emulation_running()) {
+            ASSERT_TRUE(clock_.WaitForWaits(waits + 4));
+        }
     }
     void ExpectRunning() {
         EXPECT_TRUE(frame_->emulated_device().is_emulation_running());
@@ -117,7 +112,7 @@ protected:
     }
     static uint8_t* FlashPage0() { return g_dataFlash->GetStore() + kFlashStoreHeader; }
 
-    platform::TestClock clock_;
+    TestClockGuard clock_;
     QTemporaryDir folder_;
     std::unique_ptr<main_frame> frame_;
     QString title_;

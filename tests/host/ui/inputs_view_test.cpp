@@ -27,10 +27,7 @@ protected:
         view_ = std::make_unique<inputs_view>();
         view_->fill();
     }
-    void TearDown() override {
-        view_.reset();
-        HostDemoTest::TearDown();
-    }
+    void TearDown() override { view_.reset(); }
 
     QAbstractItemModel* Model() const { return view_->grid()->model(); }
     int RowOf(uint32_t num) const {

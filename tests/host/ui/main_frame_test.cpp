@@ -29,7 +29,7 @@
 #include "host/ui/outputs_view.h"
 #include "host/ui/regulator_view.h"
 #include "host/ui/view.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -54,8 +54,6 @@ struct Recorded {
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        g_testHost.Reset();
         frame_ = std::make_unique<main_frame>();
         frame_prompts& p = frame_->prompts();
         p.choose_image_file = [this](QWidget*) {
@@ -72,14 +70,8 @@ protected:
         };
         p.run_dialog = [this](QDialog& dialog) { on_dialog_(dialog); };
     }
-    void TearDown() override {
-        frame_.reset();
-        TakeKeypadPresses();
-        g_keypad.Scan(kNoKey);
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        g_testHost.Reset();
-        platform::SetClock(nullptr);
-    }
+    // The window's threads stop before the clock goes.
+    void TearDown() override { frame_.reset(); }
 
     // Started, shown and active, with both threads waiting.
     void StartShown() {
@@ -97,7 +89,7 @@ protected:
     }
     QAction* Command(int id) { return frame_->command(id); }
 
-    platform::TestClock clock_;
+    TestClockGuard clock_;
     std::unique_ptr<main_frame> frame_;
     int file_dialogs_ = 0;
     std::vector<Recorded> errors_;
@@ -151,7 +143,9 @@ TEST_F(MainFrameTest, TheMenusHoldTheCommandsInOrderWithTheirSeparatorsTextsAndT
     for (const command_desc& c : command_table) {
         QAction* a = Command(c.id);
         ASSERT_NE(a, nullptr) << c.id;
-        if (!c.window_shortcut) EXPECT_TRUE(a->shortcut().isEmpty()) << c.id;
+        if (!c.window_shortcut) {
+            EXPECT_TRUE(a->shortcut().isEmpty()) << c.id;
+        }
         EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.status_text));
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tooltip));
     }

@@ -30,10 +30,6 @@ protected:
         DemoDeviceTest::SetUp();
         g_emulatorSettings.load_builtin();
     }
-    void TearDown() override {
-        g_emulatorSettings.load_builtin();
-        DemoDeviceTest::TearDown();
-    }
 
     // The dialog on object i, its messages recorded instead of shown.
     std::unique_ptr<objects_param_dlg> Open(int i) {

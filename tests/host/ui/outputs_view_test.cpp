@@ -20,10 +20,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class OutputsViewTest : public HostDemoTest {
 protected:
-    void TearDown() override {
-        view_.reset();
-        HostDemoTest::TearDown();  // reloads the image: records as they were
-    }
+    void TearDown() override { view_.reset(); }
 
     QListWidgetItem* ItemOf(unsigned output) const {
         for (int k = 0; k < view_->count(); ++k) {

@@ -16,7 +16,7 @@
 #include "core/startup.h"
 #include "display/graphics.h"
 #include "host/ui/panel_layout.h"
-#include "platform/test_clock.h"
+#include "tests/support/test_clock_guard.h"
 
 namespace {
 
@@ -49,20 +49,13 @@ void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButton bu
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock_);
-        ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
         g_graphics.InitDisplay();
         StartDevice();
         TakeKeypadPress();
         view_ = std::make_unique<view>();
         view_->resize(panel_layout::picture_width, panel_layout::picture_height);
     }
-    void TearDown() override {
-        view_.reset();
-        TakeKeypadPress();
-        g_ledPanel.SwitchOff(CLedPanel::kSounder);
-        platform::SetClock(nullptr);
-    }
+    void TearDown() override { view_.reset(); }
     // A pass that copies the screen because it was asked to; the count to
     // the next regular copy starts afresh after it.
     void CopyNow() {
@@ -70,7 +63,7 @@ protected:
         view_->run_display_pass();
     }
 
-    platform::TestClock clock_{{2026, 3, 2, 10, 15, 0, 0}};
+    TestClockGuard clock_{{2026, 3, 2, 10, 15, 0, 0}};
     std::unique_ptr<view> view_;
 };
 

@@ -1,0 +1,5 @@
+#pragma once
+// The controller's free-running 10 ms tick.
+#include <cstdint>
+
+uint32_t GetFirmwareTick();
