@@ -350,15 +350,13 @@ void CCycleMode::FollowRunningProgram() {
 
 void CCycleMode::Draw(bool full, bool clear) {
     if (!g_commonConfig.IsProgramControlOn()) {
-        // Only the mode the operator works in gives way; a half that is not
-        // active stays empty until it is replaced.
+        // The trend screen takes over at the display's next step (a switch
+        // here would build it where this mode is still drawing), when this
+        // is the mode the operator works in: a half that is not active, or
+        // a mode under a popup, stays empty meanwhile.
+        if (full) ClearArea();
         CShowMode* current = g_displayManager.GetCurrentMode();
-        if (current == nullptr || current->GetActiveMode() != this) {
-            if (full) ClearArea();
-            return;
-        }
-        // The manager builds the trend screen where this mode lives.
-        g_displayManager.ShowTrend(0, 0);
+        if (current != nullptr && current->GetActiveMode() == this) g_displayManager.RequestSwitch(kSwitchTrend, 0);
         return;
     }
     if (TakeProgramSwitched() && live_) {

@@ -219,6 +219,7 @@ TEST_F(CycleScreenTest, WithProgramControlOffTheScreenGivesWayToTheTrends) {
     g_commonConfig.modeFlags &= static_cast<uint8_t>(~0x04);
     g_displayManager.RequestFullRedraw();
     DrawNow();
+    DrawNow();
     EXPECT_NE(g_displayManager.GetCurrentMode()->GetModeId(), kModeProgram);
 }
 
