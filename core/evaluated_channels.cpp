@@ -1,4 +1,13 @@
 #include "core/evaluated_channels.h"
 
-// No evaluated channel objects exist yet.
-void RunEvaluatorPass() {}
+#include "core/formula_evaluator.h"
+#include "core/input_channels.h"
+
+void RunEvaluatorPass() {
+    // FRN calls are known by their position in the pass.
+    g_formulaEdgeIndex = 0;
+    for (unsigned i = 0; i < kEvaluatorCount; ++i) {
+        CEval* eval = GetEvaluatorObject(i);
+        if (eval && !eval->IsOff()) eval->Convert(0.0f, CChannelRef(kCalculatedGroup, i));
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The evaluated channels P1-P24 (formulas, tables, time profiles).
 
-// Once per scan pass: every configured and enabled evaluated channel computes.
+// Once per scan pass, before the alarm pass: every evaluated channel that is
+// not off computes, in order P1-P24.
 void RunEvaluatorPass();

@@ -41,7 +41,7 @@ private:
     uint16_t m_countdown = 0;
     FlagByte m_flags;
     PackedTime m_outputTime = PackedTime::Unset();
-    uint8_t m_unused = 0;
+    [[maybe_unused]] uint8_t m_unused = 0;
 };
 
 extern EventTimer g_eventTimers[kEventTimerCount];

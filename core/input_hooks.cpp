@@ -16,5 +16,3 @@ bool IsOutputSwitchedOn(unsigned number) {
 
 void NotifyLoopsOfProfile(unsigned profile, bool started) { NotifyLoopsProfileEvent(profile, started); }
 
-// The formula engine keeps no edge memory yet.
-void ClearFormulaEdgeMemory() {}

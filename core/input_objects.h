@@ -368,6 +368,8 @@ public:
 
     bool Start(CChannelRef ref);
     void Stop(CChannelRef ref);
+    // The current point is reached: the next one begins (profile n).
+    void NextPoint(unsigned n);
     void SetPaused(bool paused) { m_paused = paused ? 1 : 0; }
     bool IsRunning() const { return m_running != 0; }
     bool IsPaused() const { return m_paused != 0; }
@@ -391,6 +393,10 @@ public:
     bool IsAnalog(CChannelRef) const override { return false; }
     void Init(bool changed, CChannelRef ref) override;
     void Compute(CChannelRef) override {}
+
+    // The TBL formula function: table evaluator index at x; false when
+    // the lookup fails.
+    static bool Lookup(unsigned index, float x, double& out);
 };
 
 // Formula.

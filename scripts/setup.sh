@@ -10,6 +10,7 @@ packages=(
   xfonts-base
   qt6-base-dev qt6-multimedia-dev libgl-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()
