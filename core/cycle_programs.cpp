@@ -203,7 +203,10 @@ void CCycleControl::StepProgram() {
             RequestOutputEvaluation();
         }
     }
-    if (IsOutputEvaluationRequested()) RunOutputPass(static_cast<int>(kOutputCount));
+    // Not inside a configuration apply: its outputs, timers and loops are
+    // not all set up yet, and the scan pass that follows evaluates anyway.
+    if (IsOutputEvaluationRequested() && !IsStatusSet(g_configStatus, kConfigApplyRunning))
+        RunOutputPass(static_cast<int>(kOutputCount));
 
     if (!m_state.Test(kRunning) || !record.SwitchesToSuccessor()) return;
     const ProgramTime end = GetSuccessorTime(record);

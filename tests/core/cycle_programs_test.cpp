@@ -20,12 +20,13 @@
 
 namespace {
 
-// The demo's hand-switched discrete outputs, its temperature loop (PV
-// channel 16) and the channel whose high alarm drives output 8.
+// The demo's hand-switched discrete outputs, its loop that takes the cycle
+// program as setpoint source (PV channel 18) and the channel whose high
+// alarm drives output 8.
 constexpr unsigned kOutA = 16;
 constexpr unsigned kOutB = 17;
-constexpr unsigned kLoop = 4;
-constexpr int kLoopPv = 16;
+constexpr unsigned kLoop = 6;
+constexpr int kLoopPv = 18;
 constexpr int kAlarmChannel = 17;
 constexpr unsigned kAlarmOutput = 8;
 

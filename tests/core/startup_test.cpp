@@ -189,15 +189,11 @@ TEST_F(StartupTest, PrepareRepairsGeneralSettings) {
 TEST_F(StartupTest, DeviceStartLogsPowerOffThenOnAndAppliesTheConfiguration) {
     StartDevice();
     const std::vector<EventRecord> j = Journal();
-    // The switch to program 0 runs the output pass at once: the demo's
-    // enable output 13 comes on inside the apply.
-    ASSERT_EQ(j.size(), 3u);
+    ASSERT_EQ(j.size(), 2u);
     EXPECT_EQ(j[0].type, 7u);
     EXPECT_EQ(j[0].code, 1u);  // power off, stamped with the power-fail time
     EXPECT_EQ(j[1].type, 7u);
     EXPECT_EQ(j[1].code, 0u);  // power on
-    EXPECT_EQ(j[2].type, 3u);
-    EXPECT_EQ(j[2].object, 13u);
     EXPECT_TRUE(IsClockValid());
     EXPECT_EQ(g_now.GetHour(), 9);
     EXPECT_EQ(g_configStatus & 0x90, 0);  // neither power-up nor apply running
