@@ -243,4 +243,28 @@ TEST_F(CycleScreenTest, HalfAScreenShowsTheListOrThePage) {
     g_displayManager.LeaveSplit();
 }
 
+TEST_F(CycleScreenTest, ProgramRecordsOfAnyBytesRunAndDrawWithinBounds) {
+    // Objects, steps, triggers, successors and times past every range.
+    uint32_t x = 12345;
+    auto next = [&x] {
+        x = x * 1103515245u + 12345u;
+        return static_cast<uint8_t>(x >> 16);
+    };
+    for (CycleProgram& r : g_cyclePrograms) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&r);
+        for (std::size_t i = 0; i < sizeof r; ++i) bytes[i] = next();
+        r.flags |= 0x01;
+    }
+    for (int p = 0; p < CCycleControl::kProgramCount; ++p) {
+        g_cycleControl.SwitchTo(p);
+        Select(p);
+        Run(25);
+        DrawNow();
+        ASSERT_LT(g_cycleControl.GetCurrentProgram(), CCycleControl::kProgramCount);
+        if (!Mode().IsLive()) continue;
+        EXPECT_GE(Mode().GetCursorX(), 225);
+        EXPECT_LE(Mode().GetCursorX(), 639);
+    }
+}
+
 }  // namespace
