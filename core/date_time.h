@@ -115,6 +115,9 @@ public:
 
 private:
     void RecomputeFlagAndWeekday(bool keep);
+    // n seconds forward or back in the largest steps that fit (a day, an
+    // hour, a minute, a second); the weekday and summer-time flag stay.
+    void MoveSeconds(uint32_t n, bool forward);
     int64_t DayNumber() const;
     int32_t SecondOfDay() const { return m_hour * 3600 + m_minute * 60 + m_second; }
 

@@ -142,6 +142,13 @@ public:
     void SetExcludedFromOutputs(bool on) { m_outputExcluded = on ? 1 : 0; }
 
 protected:
+    // What every kind of channel does alike when its first fault begins
+    // (journal unless the record says no journal, acknowledgement undone,
+    // the annunciator's channel fault, the time) and when its last one ends
+    // (journal, no longer active, the time).
+    void BeginFault(CChannelRef ref);
+    void EndFault(CChannelRef ref);
+
     FlagWord m_status;
     uint32_t m_changeTick = 0;
     CDateTime m_changeTime;

@@ -91,49 +91,40 @@ int32_t BoundGroupIndex(int id, int32_t index) {
     return std::min<int32_t>(index, count - 1);
 }
 
-class CStandInMode final : public CShowMode {
+// A stand-in over the mode base it needs: a half-screen one draws in its half.
+template <class Base>
+class CStandIn : public Base {
 public:
-    explicit CStandInMode(int id) : id_(static_cast<uint8_t>(id)) {}
+    explicit CStandIn(int id) : id_(static_cast<uint8_t>(id)) {}
 
     void Draw(bool full, bool clear) override {
         if (!full) return;
-        if (clear) ClearArea();
-        DrawStandIn(id_, 9);
+        if (clear) this->ClearArea();
+        if constexpr (std::is_base_of_v<CDoubledShowMode, Base>) DrawStandIn(id_, this->GetTop());
+        else DrawStandIn(id_, 9);
     }
     void Refresh(bool) override {}
     int OnKey(int key) override { return key; }
     int GetModeId() const override { return id_; }
     const char* GetTitle() const override { return GetModeTitle(id_); }
-    int GetNumber() const override { return IsGroupMode(id_) ? index_ + 1 : 0; }
+    int GetNumber() const override { return IsGroupMode(id_) ? this->index_ + 1 : 0; }
     void Validate() override {
-        if (IsGroupMode(id_)) index_ = BoundGroupIndex(id_, index_);
+        if (IsGroupMode(id_)) this->index_ = BoundGroupIndex(id_, this->index_);
     }
 
 private:
     uint8_t id_;
 };
 
-// The half-screen screens (trend, bars, grid, loop trend, process program).
-class CStandInHalfMode final : public CCloneableMode<CStandInHalfMode> {
+class CStandInMode final : public CStandIn<CShowMode> {
 public:
-    explicit CStandInHalfMode(int id) : id_(static_cast<uint8_t>(id)) {}
+    using CStandIn::CStandIn;
+};
 
-    void Draw(bool full, bool clear) override {
-        if (!full) return;
-        if (clear) ClearArea();
-        DrawStandIn(id_, GetTop());
-    }
-    void Refresh(bool) override {}
-    int OnKey(int key) override { return key; }
-    int GetModeId() const override { return id_; }
-    const char* GetTitle() const override { return GetModeTitle(id_); }
-    int GetNumber() const override { return IsGroupMode(id_) ? index_ + 1 : 0; }
-    void Validate() override {
-        if (IsGroupMode(id_)) index_ = BoundGroupIndex(id_, index_);
-    }
-
-private:
-    uint8_t id_;
+// The half-screen screens (trend, bars, grid, loop trend, process program).
+class CStandInHalfMode final : public CStandIn<CCloneableMode<CStandInHalfMode>> {
+public:
+    using CStandIn::CStandIn;
 };
 
 bool IsHalfScreenId(int id) {

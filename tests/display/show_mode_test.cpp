@@ -145,29 +145,19 @@ TEST(ScrollModeTest, AListThatShrankBringsItsCursorBack) {
 
 // --- On the running display ------------------------------------------------------------
 
-class ShowModeTest : public DisplayFixture {
+class ShowModeTest : public MenuFixture {
 protected:
-    void SetUp() override {
-        DisplayFixture::SetUp();
-        // The framework's own behaviour, on a configuration without operator
-        // groups: the device starts on the I/O overview.
-        g_commonConfig.SetGridScreenCount(0);
-        g_displayManager.ShowTech();
-        DrawNow();
-    }
     void UseKey15ForSplit() { g_commonConfig.keyFlags = 0x10; }
-    static std::string HeaderTitle() { return ReadTrimmed(28, 1, 25); }
     static std::string UpperTitle() { return ReadTrimmed(40, 9 + 24, 25, 1); }
     static std::string LowerTitle() { return ReadTrimmed(40, 244 + 24, 25, 1); }
-    static CShowMode* Current() { return g_displayManager.GetCurrentMode(); }
 };
 
 TEST_F(ShowModeTest, HeaderShowsTitleAndGroupNumber) {
-    EXPECT_EQ(HeaderTitle(), Shown("Обзор входов и выходов"));
+    EXPECT_EQ(Header(), Shown("Обзор входов и выходов"));
     g_commonConfig.SetTrendGroupCount(12);
     g_displayManager.ShowTrend(10, 0);
     DrawNow();
-    EXPECT_EQ(HeaderTitle(), Shown("Тренды"));
+    EXPECT_EQ(Header(), Shown("Тренды"));
     EXPECT_EQ(screen::ReadText(1, 0, 2, 3), "11");
     // Out of range the group mode brings its index back.
     g_displayManager.ShowTrend(200, 0);
@@ -226,7 +216,7 @@ TEST_F(ShowModeTest, SplitScreenShowsTheFirstConfiguredGroupKindBelow) {
     // The grid half draws its own screen (its record's name in the header),
     // so the halves are told apart by their mode ids above.
     EXPECT_EQ(screen::PixelAt(300, 245), PaletteColour(kColourBlack));
-    EXPECT_EQ(HeaderTitle(), Shown("Тренды"));
+    EXPECT_EQ(Header(), Shown("Тренды"));
 
     // A short press swaps the halves on release: the new active one on top.
     Press(kKeyProgram1);
@@ -283,7 +273,7 @@ TEST_F(ShowModeTest, ASwitchToAFullScreenModeEndsSplit) {
     g_displayManager.SwitchMode(kModeJournal, false, 0, 0);
     EXPECT_FALSE(g_displayManager.IsSplit());
     EXPECT_EQ(Current()->GetModeId(), kModeJournal);
-    EXPECT_EQ(HeaderTitle(), Shown("Архив событий"));
+    EXPECT_EQ(Header(), Shown("Архив событий"));
 }
 
 TEST_F(ShowModeTest, AModeThatCannotSplitIgnoresTheLongPress) {
