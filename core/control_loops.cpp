@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "core/annunciator.h"
 #include "core/cycle_programs.h"
@@ -99,11 +100,26 @@ using namespace loop_detail;
 // ---------------------------------------------------------------------------
 // Histories
 
-void LoopHistory::Clear() { std::memset(samples, 0xFF, sizeof samples); }
+namespace {
+// The scan thread shifts the histories while the trend screens copy them on
+// the display thread; a copy never sees a half-shifted history.
+std::mutex g_historyMutex;
+}  // namespace
+
+void LoopHistory::Clear() {
+    std::lock_guard<std::mutex> lock(g_historyMutex);
+    std::memset(samples, 0xFF, sizeof samples);
+}
 
 void LoopHistory::Push(uint16_t v) {
+    std::lock_guard<std::mutex> lock(g_historyMutex);
     std::memmove(samples, samples + 1, (kLoopHistoryLength - 1) * sizeof samples[0]);
     samples[kLoopHistoryLength - 1] = v;
+}
+
+void LoopHistory::CopyTo(uint16_t* out) const {
+    std::lock_guard<std::mutex> lock(g_historyMutex);
+    std::memcpy(out, samples, sizeof samples);
 }
 
 // ---------------------------------------------------------------------------

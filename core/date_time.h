@@ -75,6 +75,13 @@ public:
     bool IsNotLaterThan(const CDateTime& other) const { return !IsLaterThan(other); }
     // Any field, hundredths, weekday and flag included.
     bool DiffersFrom(const CDateTime& other) const;
+    bool Equals(const CDateTime& other) const { return !DiffersFrom(other); }
+
+    // minute x 120 + second x 2, plus 1 past the half second (hundredths
+    // 51-99): 0-7199 within the hour.
+    uint32_t GetHalfSecondOfHour() const {
+        return m_minute * 120u + m_second * 2u + (m_hundredths > 50 ? 1u : 0u);
+    }
 
     // Signed whole seconds from other to this.
     int64_t SecondsSince(const CDateTime& other) const;

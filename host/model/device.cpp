@@ -111,8 +111,8 @@ void device::free_flash() {
 }
 
 void device::reset_archive_state() {
-    // The store is empty: the archive area is laid out anew.
-    SetStatus(g_changeStatus, kChangeArchiveFormat);
+    // The store is empty: every archive channel is laid out anew.
+    MarkArchiveForFormat();
     InitArchive(true);
 }
 
