@@ -11,6 +11,8 @@
 #include "display/graphics.h"
 #include "views/cycle_screen.h"
 #include "views/grid_screen.h"
+#include "views/regulator_trend.h"
+#include "views/trend_screen.h"
 
 namespace {
 
@@ -140,7 +142,8 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CCycleMode>;
+using ModeClasses =
+    ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode>;
 
 }  // namespace
 
@@ -189,6 +192,8 @@ const StateReset kStateReset([] {
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
+    if (id == kModeTrend) return storage.Build<CTrendMode>();
+    if (id == kModeLoopTrend) return storage.Build<CRegTrendMode>();
     if (id == kModeProgram) return storage.Build<CCycleMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
