@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/accounting_archive.h"
 #include "core/alarm_pass.h"
 #include "core/annunciator.h"
 #include "core/channel_ref.h"
@@ -100,13 +101,7 @@ bool IsAnyLoopActive() {
     return false;
 }
 
-bool HasAccountingChannel() {
-    for (const InputConfig& c : g_inputConfigs)
-        if (c.GetArchiveMode() != 0) return true;
-    for (const EvalConfig& c : g_evalConfigs)
-        if (c.GetArchiveMode() != 0) return true;
-    return false;
-}
+bool HasAccountingChannel() { return CountAccountingChannels() > 0; }
 
 bool HasUnacknowledgedAnnunciatorBit() {
     return (g_annunciator.GetActive() & ~g_annunciator.GetAcknowledged() & 0xFFu) != 0;
