@@ -9,6 +9,7 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/cycle_screen.h"
 #include "views/grid_screen.h"
 #include "views/regulator_trend.h"
 #include "views/trend_screen.h"
@@ -141,7 +142,8 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode>;
+using ModeClasses =
+    ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode>;
 
 }  // namespace
 
@@ -192,6 +194,7 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
     if (id == kModeTrend) return storage.Build<CTrendMode>();
     if (id == kModeLoopTrend) return storage.Build<CRegTrendMode>();
+    if (id == kModeProgram) return storage.Build<CCycleMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }
