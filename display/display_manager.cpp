@@ -10,6 +10,7 @@
 #include "core/clocks.h"
 #include "core/config_records.h"
 #include "core/control_loops.h"
+#include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
 #include "core/firmware_tick.h"
@@ -89,8 +90,8 @@ int CountAlarms(bool onlyUnsilenced) { return g_annunciator.CountAlarms(onlyUnsi
 
 int CountActiveEnableOutputs() { return g_annunciator.CountActiveEnableOutputs(); }
 
-// The cycle programs' run state is not built yet.
-bool IsCycleProgramRunning() { return false; }
+// While program control is off nothing runs, whatever state it froze in.
+bool IsCycleProgramRunning() { return g_commonConfig.IsProgramControlOn() && g_cycleControl.IsRunning(); }
 
 bool IsAnyLoopActive() {
     for (unsigned n = 0; n < kLoopCount; ++n) {
