@@ -10,6 +10,7 @@
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "views/grid_screen.h"
+#include "views/mimic_screen.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CMnemoMode>;
 
 }  // namespace
 
@@ -196,6 +197,7 @@ const StateReset kStateReset([] {
 
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
+    if (id == kModeMnemo) return storage.Build<CMnemoMode>();
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);

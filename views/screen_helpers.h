@@ -110,3 +110,6 @@ bool IsProgramPauseShown();
 SoftKeyLabel GetNextKindLabel();
 SoftKeyLabel GetPreviousGroupLabel();
 SoftKeyLabel GetNextGroupLabel();
+// The labels of working a settable value: step it, type it.
+SoftKeyLabel GetAdjustLabel();
+SoftKeyLabel GetTypeValueLabel();

@@ -151,6 +151,7 @@ protected:
         DisplayFixture::SetUp();
         // The framework's own behaviour, on a configuration without operator
         // groups: the device starts on the I/O overview.
+        g_commonConfig.SetMnemoSchemeCount(0);
         g_commonConfig.SetGridScreenCount(0);
         g_displayManager.ShowTech();
         DrawNow();

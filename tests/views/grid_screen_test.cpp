@@ -53,6 +53,8 @@ class GridScreenTest : public DisplayFixture {
 protected:
     void SetUp() override {
         DisplayFixture::SetUp();
+        // The device starts on the first mimic scheme; the grid is opened.
+        g_displayManager.ShowAnalog(0, 0);
         // The cases bring their own operable cells: the demo's are taken off.
         PutOnGrid(0, kDemoHandEntry, 0);
         PutOnGrid(0, kDemoHandEntry + 1, 0);
@@ -345,6 +347,7 @@ TEST_F(GridScreenTest, SoftKeys10And11PageThroughTheScreensWithWrap) {
     EXPECT_EQ(Grid().GetSoftKeyLabel(4), nullptr);
     EXPECT_EQ(Grid().GetSoftKeyLabel(5), nullptr);
     // Only grids are configured: no next-kind label either.
+    g_commonConfig.SetMnemoSchemeCount(0);
     EXPECT_EQ(Grid().GetSoftKeyLabel(3), nullptr);
     g_commonConfig.SetTrendGroupCount(1);
     EXPECT_NE(Grid().GetSoftKeyLabel(3), nullptr);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/config_records.h"
 #include "core/firmware_tick.h"
@@ -103,8 +104,9 @@ TEST_F(MnemoTrendsTest, SourcesThatCannotRecordStayOutOfUse) {
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(g_mnemoTrendBuffers[i].inUse) << i;
     // The pool offset still advances for pens that end up unused.
     EXPECT_EQ(g_mnemoTrendBuffers[4].length, 0);
+    const std::vector<uint16_t> before(g_mnemoTrendSamples, g_mnemoTrendSamples + 200);
     Passes(20);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(g_mnemoTrendSamples[i], 0) << i;
+    EXPECT_EQ(std::vector<uint16_t>(g_mnemoTrendSamples, g_mnemoTrendSamples + 200), before);
 }
 
 TEST_F(MnemoTrendsTest, ASampleIsThePositionOnTheScaleOrAGap) {
