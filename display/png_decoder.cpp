@@ -161,7 +161,7 @@ void CPngDecoder::Inflate() {
     z.next_in = g_compressed + 2;
     z.avail_in = compressedLength_ - 2;
 
-    uint8_t out[4096];
+    uint8_t out[16384];
     bool stopped = false;
     while (!stopped) {
         FeedWatchdog();
@@ -170,12 +170,7 @@ void CPngDecoder::Inflate() {
         const int result = inflate(&z, Z_NO_FLUSH);
         const uInt produced = static_cast<uInt>(sizeof out) - z.avail_out;
         // What came out before an error is kept, as a stream that ends there.
-        for (uInt i = 0; i < produced; ++i) {
-            if (OutputByte(out[i]) == 0) {
-                stopped = true;
-                break;
-            }
-        }
+        if (produced > 0 && OutputBytes(out, produced) < produced) stopped = true;
         if (result != Z_OK || (produced == 0 && z.avail_in == 0)) break;
     }
     inflateEnd(&z);
@@ -213,67 +208,97 @@ int CPngRasterDecoder::PrepareOutput() {
     return 1;
 }
 
-uint8_t CPngRasterDecoder::Unfilter(uint8_t byte, uint32_t at) const {
-    const uint8_t* prior = g_rows[currentBuffer_ ^ 1];
-    const uint8_t* row = g_rows[currentBuffer_];
-    const int a = at > 0 ? row[at - 1] : 0;
-    const int b = prior[at];
-    const int c = at > 0 ? prior[at - 1] : 0;
-    switch (rowFilter_) {
-    case 1: return static_cast<uint8_t>(byte + a);
-    case 2: return static_cast<uint8_t>(byte + b);
-    case 3: return static_cast<uint8_t>(byte + (a + b) / 2);
-    case 4: {
-        const int p = a + b - c;
-        const int pa = p > a ? p - a : a - p;
-        const int pb = p > b ? p - b : b - p;
-        const int pc = p > c ? p - c : c - p;
-        const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        return static_cast<uint8_t>(byte + predictor);
-    }
-    default: return byte;  // 0, and unknown filters as none
-    }
-}
-
-void CPngRasterDecoder::Plot(uint32_t x, uint8_t index) const {
-    if (index >= paletteCount_) return;
-    if (x >= static_cast<uint32_t>(stride_) || currentRow_ >= static_cast<uint32_t>(targetRows_)) return;
-    target_[static_cast<size_t>(currentRow_) * static_cast<size_t>(stride_) + x] = pixels_[index];
-}
-
-int CPngRasterDecoder::OutputByte(uint8_t byte) {
-    if (currentRow_ >= rows_) return 0;
-    if (position_ < 0) {
-        rowFilter_ = byte;
-        position_ = 0;
-        return 1;
-    }
-    if (interlace_ != 0 || colourType_ != 3) return 0;
-
-    const uint32_t x = static_cast<uint32_t>(position_);
+void CPngRasterDecoder::UnfilterRun(const uint8_t* bytes, uint32_t at, uint32_t n) {
     uint8_t* row = g_rows[currentBuffer_];
+    const uint8_t* prior = g_rows[currentBuffer_ ^ 1];
+    const uint32_t end = at + n;
+    switch (rowFilter_) {
+    case 1:
+        for (uint32_t x = at; x < end; ++x) row[x] = static_cast<uint8_t>(bytes[x - at] + (x > 0 ? row[x - 1] : 0));
+        break;
+    case 2:
+        for (uint32_t x = at; x < end; ++x) row[x] = static_cast<uint8_t>(bytes[x - at] + prior[x]);
+        break;
+    case 3:
+        for (uint32_t x = at; x < end; ++x) {
+            const int a = x > 0 ? row[x - 1] : 0;
+            row[x] = static_cast<uint8_t>(bytes[x - at] + (a + prior[x]) / 2);
+        }
+        break;
+    case 4:
+        for (uint32_t x = at; x < end; ++x) {
+            const int a = x > 0 ? row[x - 1] : 0;
+            const int b = prior[x];
+            const int c = x > 0 ? prior[x - 1] : 0;
+            const int p = a + b - c;
+            const int pa = p > a ? p - a : a - p;
+            const int pb = p > b ? p - b : b - p;
+            const int pc = p > c ? p - c : c - p;
+            row[x] = static_cast<uint8_t>(bytes[x - at] + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)));
+        }
+        break;
+    default:  // 0, and unknown filters as none
+        std::memcpy(row + at, bytes, n);
+        break;
+    }
+}
+
+void CPngRasterDecoder::PlotRun(uint32_t at, uint32_t n) const {
+    if (currentRow_ >= static_cast<uint32_t>(targetRows_)) return;
+    const uint8_t* row = g_rows[currentBuffer_];
+    uint16_t* line = target_ + static_cast<size_t>(currentRow_) * static_cast<size_t>(stride_);
+    // Pixels past the image's width or the raster's are not written.
+    const uint32_t width = std::min(pixelsPerRow_, static_cast<uint32_t>(stride_));
+    const int entries = paletteCount_;
+    auto plot = [&](uint32_t x, uint8_t index) {
+        if (x < width && index < entries) line[x] = pixels_[index];
+    };
     if (bitDepth_ == 4) {
-        const uint32_t at = x / 2;
-        const uint8_t value = Unfilter(byte, at);
-        row[at] = value;
-        Plot(x, value >> 4);
-        position_ += 1;
-        if (static_cast<uint32_t>(position_) < pixelsPerRow_) {
-            Plot(x + 1, value & 0x0F);
-            position_ += 1;
+        for (uint32_t i = at; i < at + n; ++i) {
+            plot(2 * i, row[i] >> 4);
+            plot(2 * i + 1, row[i] & 0x0F);
         }
     } else {
-        const uint8_t value = Unfilter(byte, x);
-        row[x] = value;
-        Plot(x, value);
-        position_ += 1;
+        for (uint32_t x = at; x < at + n; ++x) plot(x, row[x]);
     }
-    if (static_cast<uint32_t>(position_) >= pixelsPerRow_) {
-        ++currentRow_;
-        position_ = -1;
-        currentBuffer_ ^= 1;
+}
+
+uint32_t CPngDecoder::OutputBytes(const uint8_t* bytes, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+        if (OutputByte(bytes[i]) == 0) return i;
     }
-    return 1;
+    return n;
+}
+
+int CPngRasterDecoder::OutputByte(uint8_t byte) { return OutputBytes(&byte, 1) == 1 ? 1 : 0; }
+
+uint32_t CPngRasterDecoder::OutputBytes(const uint8_t* bytes, uint32_t n) {
+    uint32_t used = 0;
+    while (used < n) {
+        if (currentRow_ >= rows_) return used;
+        if (position_ < 0) {
+            rowFilter_ = bytes[used++];
+            position_ = 0;
+            continue;
+        }
+        // Only palette pictures without interlacing give pixels.
+        if (interlace_ != 0 || colourType_ != 3) return used;
+        // The rest of the row, or what came of it: depth 4 packs two pixels
+        // a byte, the second of the last byte dropped at an odd width.
+        const uint32_t at = bitDepth_ == 4 ? static_cast<uint32_t>(position_) / 2 : static_cast<uint32_t>(position_);
+        const uint32_t take = std::min(rowBytes_ - at, n - used);
+        UnfilterRun(bytes + used, at, take);
+        PlotRun(at, take);
+        used += take;
+        const uint32_t next = bitDepth_ == 4 ? 2 * (at + take) : at + take;
+        position_ = static_cast<int32_t>(std::min(next, pixelsPerRow_));
+        if (static_cast<uint32_t>(position_) >= pixelsPerRow_) {
+            ++currentRow_;
+            position_ = -1;
+            currentBuffer_ ^= 1;
+        }
+    }
+    return used;
 }
 
 int DecodeToRaster(PngMemoryStream& stream, uint16_t* target, int stride, int rows) {

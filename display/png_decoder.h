@@ -52,6 +52,9 @@ public:
     virtual int PrepareOutput() = 0;
     // One inflated byte; 1 to go on, 0 to stop.
     virtual int OutputByte(uint8_t byte) = 0;
+    // Inflated bytes as they come, as many OutputByte calls would take
+    // them: the count taken, less than n when the output stops.
+    virtual uint32_t OutputBytes(const uint8_t* bytes, uint32_t n);
     virtual int EndImage() { return 1; }
 
     uint32_t GetWidth() const { return width_; }
@@ -100,6 +103,7 @@ public:
 
     int PrepareOutput() override;
     int OutputByte(uint8_t byte) override;
+    uint32_t OutputBytes(const uint8_t* bytes, uint32_t n) override;
 
     // A palette entry as a frame-buffer pixel.
     static uint16_t ToPixel(uint8_t red, uint8_t green, uint8_t blue) {
@@ -107,8 +111,10 @@ public:
     }
 
 private:
-    uint8_t Unfilter(uint8_t byte, uint32_t at) const;
-    void Plot(uint32_t x, uint8_t index) const;
+    // Row bytes at .. at + n - 1 of the current row, unfiltered into its
+    // row buffer; then their pixels.
+    void UnfilterRun(const uint8_t* bytes, uint32_t at, uint32_t n);
+    void PlotRun(uint32_t at, uint32_t n) const;
 
     uint32_t pixelsPerRow_ = 0;
     uint32_t rows_ = 0;

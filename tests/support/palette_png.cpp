@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -63,14 +64,14 @@ std::vector<uint8_t> PackRows(const PalettePng& png) {
 }
 
 std::vector<uint8_t> MakeChunk(const char type[4], const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out;
-    PutBE32(out, static_cast<uint32_t>(data.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(type), 4);
-    if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-    PutBE32(out, static_cast<uint32_t>(crc));
+    // Length, type, data, CRC of type and data, in one piece.
+    std::vector<uint8_t> out(12 + data.size());
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    std::memcpy(out.data() + 4, type, 4);
+    if (!data.empty()) std::memcpy(out.data() + 8, data.data(), data.size());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0L, out.data() + 4, static_cast<uInt>(4 + data.size())));
+    for (int i = 0; i < 4; ++i) out[8 + data.size() + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     return out;
 }
 
