@@ -309,12 +309,7 @@ void CAbstractInput::SetStateFromCode(uint8_t code, CChannelRef ref) {
     }
     if (fault) {
         if (m_status.Test(kStatusSensorFault)) return;
-        if (!m_status.Test(kStatusFaultMask)) {
-            Journal(journalOff, kEventChannelFault, ref, 0);
-            m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
-            g_annunciator.Raise(CAnnunciator::kChannelFault, true);
-            StampStateChange();
-        }
+        if (!m_status.Test(kStatusFaultMask)) BeginFault(ref);
         m_status.Set(kStatusSensorFault | kStatusActive);
         return;
     }

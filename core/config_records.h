@@ -574,8 +574,18 @@ struct ArchiveChannelConfig {
     uint8_t GetAggregation() const { return config_detail::Field(flags, 3, 3); }
     bool IsDiscreteSource() const { return config_detail::Bit(flags, 6); }
     void SetDiscreteSource(bool on) { config_detail::PutBit(flags, 6, on); }
-    uint8_t GetPeriodCode() const { return config_detail::Field(periodDepth, 0, 4); }
-    uint8_t GetDepthCode() const { return config_detail::Field(periodDepth, 4, 4); }
+    // The codes index tables of 8 periods and 11 depths: a larger code from
+    // an image reads as the last entry.
+    uint8_t GetPeriodCode() const {
+        const uint8_t c = config_detail::Field(periodDepth, 0, 4);
+        return c > 7 ? 7 : c;
+    }
+    uint8_t GetDepthCode() const {
+        const uint8_t c = config_detail::Field(periodDepth, 4, 4);
+        return c > 10 ? 10 : c;
+    }
+    void SetPeriodCode(unsigned v) { config_detail::PutField(periodDepth, 0, 4, v); }
+    void SetDepthCode(unsigned v) { config_detail::PutField(periodDepth, 4, 4, v); }
     int16_t GetSource() const { return source; }
     float GetScaleLow() const { return scaleLow; }
     float GetScaleHigh() const { return scaleHigh; }

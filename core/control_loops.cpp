@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "core/annunciator.h"
+#include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
 #include "core/firmware_tick.h"
@@ -64,10 +66,15 @@ CChannelRef FlatChannel(uint32_t number) {
                                                              : CChannelRef(kOutputGroup, 0);
 }
 
-// The cycle-program control does not tell yet which program runs or who
-// takes part in it: until it does, no loop is a participant.
-const CycleParticipant* FindCycleParticipant(unsigned) { return nullptr; }
-uint8_t GetCycleParticipantState(unsigned) { return 0; }
+// Loop n is object 475 + n of the cycle programs.
+const CycleParticipant* FindCycleParticipant(unsigned loop) {
+    if (loop >= kLoopCount) return nullptr;
+    return g_cycleControl.GetParticipantRecord(g_cycleControl.FindParticipant(kCycleFirstLoopObject - 1u + loop));
+}
+uint8_t GetCycleParticipantState(unsigned loop) {
+    if (loop >= kLoopCount) return 0;
+    return g_cycleControl.GetParticipantState(g_cycleControl.FindParticipant(kCycleFirstLoopObject - 1u + loop));
+}
 
 CChannelRef GetTaskChannel(const CycleParticipant& p) {
     const uint16_t task = p.GetTask();
@@ -93,11 +100,26 @@ using namespace loop_detail;
 // ---------------------------------------------------------------------------
 // Histories
 
-void LoopHistory::Clear() { std::memset(samples, 0xFF, sizeof samples); }
+namespace {
+// The scan thread shifts the histories while the trend screens copy them on
+// the display thread; a copy never sees a half-shifted history.
+std::mutex g_historyMutex;
+}  // namespace
+
+void LoopHistory::Clear() {
+    std::lock_guard<std::mutex> lock(g_historyMutex);
+    std::memset(samples, 0xFF, sizeof samples);
+}
 
 void LoopHistory::Push(uint16_t v) {
+    std::lock_guard<std::mutex> lock(g_historyMutex);
     std::memmove(samples, samples + 1, (kLoopHistoryLength - 1) * sizeof samples[0]);
     samples[kLoopHistoryLength - 1] = v;
+}
+
+void LoopHistory::CopyTo(uint16_t* out) const {
+    std::lock_guard<std::mutex> lock(g_historyMutex);
+    std::memcpy(out, samples, sizeof samples);
 }
 
 // ---------------------------------------------------------------------------

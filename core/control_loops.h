@@ -75,6 +75,8 @@ struct LoopHistory {
     void Clear();
     // Drops the oldest sample and appends v.
     void Push(uint16_t v);
+    // All samples into out (468 values), never half-shifted.
+    void CopyTo(uint16_t* out) const;
     uint16_t Newest() const { return samples[kLoopHistoryLength - 1]; }
 };
 static_assert(sizeof(LoopHistory) == 936);
@@ -167,6 +169,9 @@ public:
     // The setpoint the loop regulates to, clamped (18). In Remote it also
     // becomes the local setpoint.
     float GetEffectiveSetpoint();
+    // The same value without taking a remote setpoint over as the local one,
+    // for the screens (they read while a pass runs).
+    float PeekEffectiveSetpoint() const;
     // The ratio in Remote with an evaluator or input source, else the local setpoint (19).
     float GetSetpointSetting() const;
     virtual void Step();                                      // 20
@@ -332,6 +337,9 @@ protected:
     bool IsPartnerTestDone() const;
     AutotuneContext MakeAutotuneContext() const;
     void WriteTestOutput(float output);
+    // The setpoint before clamping; remote: it came from the remote source.
+    float ResolveSetpoint(bool& remote) const;
+    float ClampSetpoint(float sp) const;
 
     uint8_t m_number;
     uint8_t m_limitState = 0;

@@ -21,6 +21,25 @@ constexpr int64_t FloorDiv(int64_t a, int64_t b) {
 constexpr int32_t NextYear(int32_t y) { return y == std::numeric_limits<int32_t>::max() ? y : y + 1; }
 constexpr int32_t PreviousYear(int32_t y) { return y == std::numeric_limits<int32_t>::min() ? y : y - 1; }
 
+// One step of a field that runs 0..last, forward or back; true when it ran
+// past an end and wrapped.
+bool Roll(uint8_t& field, uint8_t last, bool forward) {
+    if (forward) {
+        if (field >= last) {
+            field = 0;
+            return true;
+        }
+        ++field;
+        return false;
+    }
+    if (field == 0) {
+        field = last;
+        return true;
+    }
+    --field;
+    return false;
+}
+
 }  // namespace
 
 void CDateTime::Set(int year, int month, int day, int hour, int minute, int second, int hundredths, bool keep) {
@@ -94,7 +113,11 @@ int64_t CDateTime::SecondsSince(const CDateTime& other) const {
     return (DayNumber() - other.DayNumber()) * 86400 + SecondOfDay() - other.SecondOfDay();
 }
 
-void CDateTime::AddSeconds(uint32_t n) {
+void CDateTime::AddSeconds(uint32_t n) { MoveSeconds(n, true); }
+
+void CDateTime::SubtractSeconds(uint32_t n) { MoveSeconds(n, false); }
+
+void CDateTime::MoveSeconds(uint32_t n, bool forward) {
     while (n > 0) {
         uint32_t step = 1;
         if (n >= 86400) step = 86400;
@@ -102,88 +125,40 @@ void CDateTime::AddSeconds(uint32_t n) {
         else if (n >= 60) step = 60;
         n -= step;
 
-        bool dayCarry = step == 86400;
-        if (step <= 3600) {
-            bool hourCarry = step == 3600;
-            if (step <= 60) {
-                bool minuteCarry = step == 60;
-                if (step == 1 && ++m_second >= 60) { m_second = 0; minuteCarry = true; }
-                if (minuteCarry && ++m_minute >= 60) { m_minute = 0; hourCarry = true; }
+        // The field of the step moves; each field that runs past its end
+        // carries into the next larger one.
+        bool carry = true;
+        if (step == 1) carry = Roll(m_second, 59, forward);
+        if (carry && step <= 60) carry = Roll(m_minute, 59, forward);
+        if (carry && step <= 3600) carry = Roll(m_hour, 23, forward);
+        if (!carry) continue;
+        if (forward) {
+            if (++m_day > DaysInMonth(m_month, m_year)) {
+                m_day = 1;
+                if (++m_month >= 12) { m_month = 0; m_year = NextYear(m_year); }
             }
-            if (hourCarry && ++m_hour >= 24) { m_hour = 0; dayCarry = true; }
-        }
-        if (dayCarry && ++m_day > DaysInMonth(m_month, m_year)) {
-            m_day = 1;
-            if (++m_month >= 12) { m_month = 0; m_year = NextYear(m_year); }
-        }
-    }
-}
-
-void CDateTime::SubtractSeconds(uint32_t n) {
-    while (n > 0) {
-        uint32_t step = 1;
-        if (n >= 86400) step = 86400;
-        else if (n >= 3600) step = 3600;
-        else if (n >= 60) step = 60;
-        n -= step;
-
-        bool dayBorrow = step == 86400;
-        if (step <= 3600) {
-            bool hourBorrow = step == 3600;
-            if (step <= 60) {
-                bool minuteBorrow = step == 60;
-                if (step == 1) {
-                    if (m_second == 0) { m_second = 59; minuteBorrow = true; }
-                    else --m_second;
-                }
-                if (minuteBorrow) {
-                    if (m_minute == 0) { m_minute = 59; hourBorrow = true; }
-                    else --m_minute;
-                }
-            }
-            if (hourBorrow) {
-                if (m_hour == 0) { m_hour = 23; dayBorrow = true; }
-                else --m_hour;
-            }
-        }
-        if (dayBorrow) {
-            if (m_day <= 1) {
-                if (m_month == 0) { m_month = 11; m_year = PreviousYear(m_year); }
-                else --m_month;
-                m_day = static_cast<uint8_t>(DaysInMonth(m_month, m_year));
-            } else {
-                --m_day;
-            }
+        } else if (m_day <= 1) {
+            if (m_month == 0) { m_month = 11; m_year = PreviousYear(m_year); }
+            else --m_month;
+            m_day = static_cast<uint8_t>(DaysInMonth(m_month, m_year));
+        } else {
+            --m_day;
         }
     }
 }
 
 void CDateTime::StepSecondForward(bool carry, bool keep) {
-    if (m_second >= 59) {
-        m_second = 0;
-        if (carry) StepMinuteForward(true, keep);
-    } else {
-        ++m_second;
-    }
+    if (Roll(m_second, 59, true) && carry) StepMinuteForward(true, keep);
 }
 
 void CDateTime::StepMinuteForward(bool carry, bool keep) {
-    if (m_minute >= 59) {
-        m_minute = 0;
-        if (carry) StepHourForward(true, keep);
-    } else {
-        ++m_minute;
-    }
+    if (Roll(m_minute, 59, true) && carry) StepHourForward(true, keep);
 }
 
 void CDateTime::StepHourForward(bool carry, bool keep) {
-    if (m_hour >= 23) {
-        m_hour = 0;
-        if (carry) StepDayForward(true, keep);
-        else m_summerTime = IsSummerTime(keep) ? 1 : 0;
-    } else {
-        ++m_hour;
-    }
+    if (!Roll(m_hour, 23, true)) return;
+    if (carry) StepDayForward(true, keep);
+    else m_summerTime = IsSummerTime(keep) ? 1 : 0;
 }
 
 void CDateTime::StepDayForward(bool carry, bool keep) {
@@ -198,12 +173,7 @@ void CDateTime::StepDayForward(bool carry, bool keep) {
 }
 
 void CDateTime::StepMonthForward(bool carry, bool keep) {
-    if (m_month >= 11) {
-        m_month = 0;
-        if (carry) m_year = NextYear(m_year);
-    } else {
-        ++m_month;
-    }
+    if (Roll(m_month, 11, true) && carry) m_year = NextYear(m_year);
     // The day is left as it is, even beyond the new month's end.
     RecomputeFlagAndWeekday(keep);
 }
@@ -214,31 +184,17 @@ void CDateTime::StepYearForward(bool /*carry*/, bool keep) {
 }
 
 void CDateTime::StepSecondBack(bool carry, bool keep) {
-    if (m_second == 0) {
-        m_second = 59;
-        if (carry) StepMinuteBack(true, keep);
-    } else {
-        --m_second;
-    }
+    if (Roll(m_second, 59, false) && carry) StepMinuteBack(true, keep);
 }
 
 void CDateTime::StepMinuteBack(bool carry, bool keep) {
-    if (m_minute == 0) {
-        m_minute = 59;
-        if (carry) StepHourBack(true, keep);
-    } else {
-        --m_minute;
-    }
+    if (Roll(m_minute, 59, false) && carry) StepHourBack(true, keep);
 }
 
 void CDateTime::StepHourBack(bool carry, bool keep) {
-    if (m_hour == 0) {
-        m_hour = 23;
-        if (carry) StepDayBack(true, keep);
-        else m_summerTime = IsSummerTime(keep) ? 1 : 0;
-    } else {
-        --m_hour;
-    }
+    if (!Roll(m_hour, 23, false)) return;
+    if (carry) StepDayBack(true, keep);
+    else m_summerTime = IsSummerTime(keep) ? 1 : 0;
 }
 
 void CDateTime::StepDayBack(bool carry, bool keep) {
@@ -253,12 +209,7 @@ void CDateTime::StepDayBack(bool carry, bool keep) {
 }
 
 void CDateTime::StepMonthBack(bool carry, bool keep) {
-    if (m_month == 0) {
-        m_month = 11;
-        if (carry) StepYearBack(true, keep);
-    } else {
-        --m_month;
-    }
+    if (Roll(m_month, 11, false) && carry) StepYearBack(true, keep);
     RecomputeFlagAndWeekday(keep);
 }
 

@@ -75,6 +75,13 @@ public:
     bool IsNotLaterThan(const CDateTime& other) const { return !IsLaterThan(other); }
     // Any field, hundredths, weekday and flag included.
     bool DiffersFrom(const CDateTime& other) const;
+    bool Equals(const CDateTime& other) const { return !DiffersFrom(other); }
+
+    // minute x 120 + second x 2, plus 1 past the half second (hundredths
+    // 51-99): 0-7199 within the hour.
+    uint32_t GetHalfSecondOfHour() const {
+        return m_minute * 120u + m_second * 2u + (m_hundredths > 50 ? 1u : 0u);
+    }
 
     // Signed whole seconds from other to this.
     int64_t SecondsSince(const CDateTime& other) const;
@@ -115,6 +122,9 @@ public:
 
 private:
     void RecomputeFlagAndWeekday(bool keep);
+    // n seconds forward or back in the largest steps that fit (a day, an
+    // hour, a minute, a second); the weekday and summer-time flag stay.
+    void MoveSeconds(uint32_t n, bool forward);
     int64_t DayNumber() const;
     int32_t SecondOfDay() const { return m_hour * 3600 + m_minute * 60 + m_second; }
 

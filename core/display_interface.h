@@ -33,6 +33,10 @@ void StartDisplay();
 void ShowApplyProgress();
 // After the power-up apply: the first configured operator screen.
 void ShowStartScreen();
+// The progress bar of a long operator action: its number of steps, then
+// one step at a time.
+void BeginDisplayProgress(int steps);
+void StepDisplayProgress();
 // A key or an apply brings the backlight back to full; the time-out step.
 void WakeDisplayBacklight();
 void UpdateDisplayBacklight();

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/parse_decimal.h"
 #include "core/state_reset.h"
-#include "display/parse_decimal.h"
 
 const FormulaTokenInfo kFormulaTokens[35] = {
     {"SIN", 30, 1}, {"OVR", 30, 2}, {"FRN", 30, 2}, {"ABS", 30, 1}, {"SQR", 30, 1}, {"LN ", 30, 1},

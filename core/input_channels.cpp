@@ -17,21 +17,11 @@
 #include "core/general_settings.h"
 #include "core/input_hooks.h"
 #include "core/journal_events.h"
+#include "core/object_slot.h"
 #include "core/state_reset.h"
 #include "core/status_bytes.h"
 
 namespace {
-
-// Raw storage for one object of any of the listed classes.
-template <class... T>
-struct ObjectSlot {
-    static constexpr std::size_t kSize = std::max({sizeof(T)...});
-    static constexpr std::size_t kAlign = std::max({alignof(T)...});
-    alignas(kAlign) unsigned char bytes[kSize];
-
-    template <class U>
-    static constexpr bool Holds = (std::is_same_v<U, T> || ...);
-};
 
 using AnalogSlot = ObjectSlot<CInput, CDscInput, CThermoInput, CPneumoInput, CResistInput, CDigitalInput,
                               CPulseInput, CVoltageInput, CCurrentInput>;
@@ -50,15 +40,6 @@ CAbstractInput* g_discreteObjects[kDiscreteSlotCount];
 CEval* g_evaluatorObjects[kEvaluatorCount];
 CExternInput* g_externObjects[kExternChannelCount];
 
-template <class T, class Slot, class Base>
-T* Construct(Slot& slot, Base*& live) {
-    static_assert(Slot::template Holds<T>, "slot not sized for this class");
-    if (live) live->~Base();
-    T* object = ::new (static_cast<void*>(slot.bytes)) T();
-    live = object;
-    return object;
-}
-
 // Cold junctions of modules 0-7 and a spare entry.
 constexpr float kStartColdJunctionTemperatures[9] = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 float g_coldJunctionTemperatures[9];
@@ -67,10 +48,10 @@ uint8_t g_coldJunctionFaultCounters[9];
 // Every slot with an object of its default class, the cold junctions as at
 // the start.
 void BuildStartState() {
-    for (unsigned i = 0; i < kAnalogSlotCount; ++i) Construct<CCurrentInput>(g_analogInputs[i], g_analogObjects[i]);
-    for (unsigned i = 0; i < kDiscreteSlotCount; ++i) Construct<CDscInput>(g_discreteInputs[i], g_discreteObjects[i]);
-    for (unsigned i = 0; i < kEvaluatorCount; ++i) Construct<CTaskEval>(g_evaluators[i], g_evaluatorObjects[i]);
-    for (unsigned i = 0; i < kExternChannelCount; ++i) Construct<CExternInput>(g_externInputs[i], g_externObjects[i]);
+    for (unsigned i = 0; i < kAnalogSlotCount; ++i) BuildInSlot<CCurrentInput>(g_analogInputs[i], g_analogObjects[i]);
+    for (unsigned i = 0; i < kDiscreteSlotCount; ++i) BuildInSlot<CDscInput>(g_discreteInputs[i], g_discreteObjects[i]);
+    for (unsigned i = 0; i < kEvaluatorCount; ++i) BuildInSlot<CTaskEval>(g_evaluators[i], g_evaluatorObjects[i]);
+    for (unsigned i = 0; i < kExternChannelCount; ++i) BuildInSlot<CExternInput>(g_externInputs[i], g_externObjects[i]);
     std::copy(std::begin(kStartColdJunctionTemperatures), std::end(kStartColdJunctionTemperatures),
               g_coldJunctionTemperatures);
     Renew(g_coldJunctionFaultCounters);
@@ -276,24 +257,24 @@ CAbstractInput* ConstructByType(Slot& slot, CAbstractInput*& live, uint8_t type)
     switch (type) {
     case kInputDiscrete:
     case kInputDiscreteBypassed:
-    case kInputCurrentAsDiscrete: return Construct<CDscInput>(slot, live);
+    case kInputCurrentAsDiscrete: return BuildInSlot<CDscInput>(slot, live);
     default: break;
     }
     if constexpr (std::is_same_v<Slot, AnalogSlot>) {
         switch (type) {
-        case kInputThermo: return Construct<CThermoInput>(slot, live);
-        case kInputPneumo: return Construct<CPneumoInput>(slot, live);
-        case kInputResist: return Construct<CResistInput>(slot, live);
-        case kInputDigital: return Construct<CDigitalInput>(slot, live);
-        case kInputPulse: return Construct<CPulseInput>(slot, live);
-        case kInputVoltage: return Construct<CVoltageInput>(slot, live);
-        case kInputCurrent: return Construct<CCurrentInput>(slot, live);
+        case kInputThermo: return BuildInSlot<CThermoInput>(slot, live);
+        case kInputPneumo: return BuildInSlot<CPneumoInput>(slot, live);
+        case kInputResist: return BuildInSlot<CResistInput>(slot, live);
+        case kInputDigital: return BuildInSlot<CDigitalInput>(slot, live);
+        case kInputPulse: return BuildInSlot<CPulseInput>(slot, live);
+        case kInputVoltage: return BuildInSlot<CVoltageInput>(slot, live);
+        case kInputCurrent: return BuildInSlot<CCurrentInput>(slot, live);
         default: break;
         }
     }
     // The discrete groups never classify as analog; a slot that cannot hold
     // the class stays an unconfigured placeholder.
-    return Construct<CInput>(slot, live);
+    return BuildInSlot<CInput>(slot, live);
 }
 
 void RebuildMeasuredChannel(CChannelRef ref, bool powerUp) {
@@ -324,9 +305,9 @@ void RebuildChannelObjects(bool powerUp) {
         CEval*& live = g_evaluatorObjects[j];
         const bool rebuild = powerUp || live->GetEvalKind() != kind;
         if (rebuild) {
-            if (kind == EvalConfig::kProfile) Construct<CTaskEval>(g_evaluators[j], live);
-            else if (kind == EvalConfig::kTable) Construct<CTableEval>(g_evaluators[j], live);
-            else Construct<CFormulaEval>(g_evaluators[j], live);
+            if (kind == EvalConfig::kProfile) BuildInSlot<CTaskEval>(g_evaluators[j], live);
+            else if (kind == EvalConfig::kTable) BuildInSlot<CTableEval>(g_evaluators[j], live);
+            else BuildInSlot<CFormulaEval>(g_evaluators[j], live);
         }
         live->Init(rebuild, CChannelRef(kCalculatedGroup, j));
     }
@@ -598,17 +579,26 @@ void CAnalogInput::SetFault(CChannelRef ref, bool isBreak) {
         return;
     }
     if (!m_status.Test(kStatusSensorFault | kStatusOtherFault)) {
-        const int flat = ref.GetFlatIndex();
         if (IsActive()) {
             const int kind = IsOuterAlarm() ? (IsHighAlarm() ? 3 : 0) : (IsHighAlarm() ? 2 : 1);
-            NotifyEventTimers(flat, false, kind);
+            NotifyEventTimers(ref.GetFlatIndex(), false, kind);
         }
-        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventChannelFault, static_cast<uint32_t>(flat), 0);
-        m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
-        g_annunciator.Raise(CAnnunciator::kChannelFault, true);
-        StampStateChange();
+        BeginFault(ref);
     }
     m_status.Set(bit | kStatusActive);
+}
+
+void CAbstractInput::BeginFault(CChannelRef ref) {
+    if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventChannelFault, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
+    m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
+    g_annunciator.Raise(CAnnunciator::kChannelFault, true);
+    StampStateChange();
+}
+
+void CAbstractInput::EndFault(CChannelRef ref) {
+    if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventFaultCleared, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
+    m_status.Clear(kStatusActive);
+    StampStateChange();
 }
 
 void CAnalogInput::ClearFault(CChannelRef ref, bool isBreak) {
@@ -624,11 +614,7 @@ void CAnalogInput::ClearFault(CChannelRef ref, bool isBreak) {
     // The fault ends with the last real fault bit: a window still filling
     // (or no value yet) keeps the channel out of the alarm checks, but must
     // not leave it active with no one left to end the fault.
-    if (!m_status.Test(kStatusSensorFault | kStatusOtherFault)) {
-        if (!IsJournalOff(*this, ref)) CEventJournal::LogEvent(kEventFaultCleared, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
-        StampStateChange();
-        m_status.Clear(kStatusActive);
-    }
+    if (!m_status.Test(kStatusSensorFault | kStatusOtherFault)) EndFault(ref);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "core/formula_compiler.h"
 #include "core/formula_evaluator.h"
 #include "core/input_channels.h"
-#include "core/journal_events.h"
 
 namespace {
 
@@ -36,12 +35,7 @@ void CEval::Init(bool changed, CChannelRef ref) {
 
 void CEval::SetFault(CChannelRef ref, bool isBreak) {
     const uint32_t bit = isBreak ? kStatusSensorFault : kStatusOtherFault;
-    if (!m_status.Test(kStatusFaultMask)) {
-        if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(kEventChannelFault, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
-        m_status.Clear(kStatusDelay | kStatusAcknowledged | kStatusSilenced);
-        g_annunciator.Raise(CAnnunciator::kChannelFault, true);
-        StampStateChange();
-    }
+    if (!m_status.Test(kStatusFaultMask)) BeginFault(ref);
     m_status.Set(bit | kStatusActive);
 }
 
@@ -49,11 +43,7 @@ void CEval::ClearFault(CChannelRef ref, bool isBreak) {
     const uint32_t bit = isBreak ? kStatusSensorFault : kStatusOtherFault;
     if (m_status.Test(bit)) {
         m_status.Clear(bit);
-        if (!m_status.Test(kStatusFaultMask & ~kStatusNoValue)) {
-            if (!(GetConfigByte(ref, 10) & 0x01)) CEventJournal::LogEvent(kEventFaultCleared, static_cast<uint32_t>(ref.GetFlatIndex()), 0);
-            m_status.Clear(kStatusActive);
-            StampStateChange();
-        }
+        if (!m_status.Test(kStatusFaultMask & ~kStatusNoValue)) EndFault(ref);
     }
     m_status.Clear(kStatusNoValue);
 }

@@ -34,13 +34,10 @@ float CBaseControl::GetSetpointSetting() const {
     return m_localSetpoint;
 }
 
-float CBaseControl::GetEffectiveSetpoint() {
-    if (IsExternal()) return m_localSetpoint;
-    if (IsRemoteSetpointAux()) return GetLoop(m_number - 1)->GetSetpointSetting();
-
+float CBaseControl::ResolveSetpoint(bool& remote) const {
+    remote = false;
     const LoopConfig& c = *GetConfig();
     float sp = m_localSetpoint;
-    bool remote = false;
     if (m_mode == kLoopRemote) {
         float v;
         if (HasInputSetpointSource()) {
@@ -62,11 +59,33 @@ float CBaseControl::GetEffectiveSetpoint() {
         }
     }
     // A source without a usable number leaves the local setpoint standing.
-    if (remote && Finite(sp)) m_localSetpoint = sp;
-    else sp = m_localSetpoint;
+    if (!remote || !Finite(sp)) {
+        remote = false;
+        sp = m_localSetpoint;
+    }
+    return sp;
+}
 
+float CBaseControl::ClampSetpoint(float sp) const {
+    const LoopConfig& c = *GetConfig();
     if (c.HasOwnSetpointLimits()) return ClampTo(sp, c.GetSetpointLow(), c.GetSetpointHigh());
     return ClampTo(sp, GetPvLow(), GetPvHigh());
+}
+
+float CBaseControl::GetEffectiveSetpoint() {
+    if (IsExternal()) return m_localSetpoint;
+    if (IsRemoteSetpointAux()) return GetLoop(m_number - 1)->GetSetpointSetting();
+    bool remote = false;
+    const float sp = ResolveSetpoint(remote);
+    if (remote) m_localSetpoint = sp;
+    return ClampSetpoint(sp);
+}
+
+float CBaseControl::PeekEffectiveSetpoint() const {
+    if (IsExternal()) return m_localSetpoint;
+    if (IsRemoteSetpointAux()) return GetLoop(m_number - 1)->GetSetpointSetting();
+    bool remote = false;
+    return ClampSetpoint(ResolveSetpoint(remote));
 }
 
 void CBaseControl::SetLocalSetpoint(float x) {

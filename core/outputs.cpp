@@ -10,22 +10,12 @@
 #include "core/event_journal.h"
 #include "core/input_channels.h"
 #include "core/journal_events.h"
+#include "core/object_slot.h"
 #include "core/output_pass.h"
 #include "core/pulse_outputs.h"
 #include "core/state_reset.h"
 
 namespace {
-
-// Raw storage for one object of any output class.
-template <class... T>
-struct ObjectSlot {
-    static constexpr std::size_t kSize = std::max({sizeof(T)...});
-    static constexpr std::size_t kAlign = std::max({alignof(T)...});
-    alignas(kAlign) unsigned char bytes[kSize];
-
-    template <class U>
-    static constexpr bool Holds = (std::is_same_v<U, T> || ...);
-};
 
 using OutputSlot = ObjectSlot<CSigOutput, CDscOutput, CBlockOutput, CEnableOutput, CPWMOutput>;
 
@@ -35,10 +25,7 @@ COutput* g_outputs[kOutputCount];
 
 template <class T>
 COutput* Construct(unsigned n) {
-    static_assert(OutputSlot::Holds<T>, "slot not sized for this class");
-    if (g_outputs[n]) g_outputs[n]->~COutput();
-    g_outputs[n] = ::new (static_cast<void*>(g_outputSlots[n].bytes)) T();
-    return g_outputs[n];
+    return BuildInSlot<T>(g_outputSlots[n], g_outputs[n]);
 }
 
 void BuildDefaultOutputs() {

@@ -55,43 +55,51 @@ bool IsInsidePage(uint32_t offset, uint32_t length, uint32_t pageSize) {
     return offset <= pageSize && length <= pageSize - offset;
 }
 
-// The page buffer covers one page of the device; a copy is cut at the page
-// end, and an offset at or past it copies nothing.
-bool CopyToPageBuffer(const CSPIFlash& flash, uint16_t offset, const void* source, uint16_t length,
-                      uint8_t chip) {
+// The page buffer covers one page of the device: the bytes of a copy at
+// offset that lie before the page end. False when the chip is absent or the
+// offset is at or past the end.
+bool BufferSpan(const CSPIFlash& flash, uint16_t offset, uint16_t length, uint8_t chip, uint32_t& n) {
     const uint32_t pageSize = flash.GetPageSize();
     if (!flash.IsChipPresent(chip) || offset >= pageSize) return false;
-    uint32_t n = length;
-    if (n > pageSize - offset) n = pageSize - offset;
-    if (n == 0) return true;
-    if (!source) return false;
-    std::memcpy(g_flashPageBuffer + offset, source, n);
-    return true;
-}
-
-bool CopyFromPageBuffer(const CSPIFlash& flash, uint16_t offset, void* destination, uint16_t length,
-                        uint8_t chip) {
-    const uint32_t pageSize = flash.GetPageSize();
-    if (!flash.IsChipPresent(chip) || offset >= pageSize) return false;
-    uint32_t n = length;
-    if (n > pageSize - offset) n = pageSize - offset;
-    if (n == 0) return true;
-    if (!destination) return false;
-    std::memcpy(destination, g_flashPageBuffer + offset, n);
+    n = length < pageSize - offset ? length : pageSize - offset;
     return true;
 }
 
 }  // namespace
 
-// --- Atmel: 4 chips of 8192 pages of 1056 bytes -----------------------------
+bool CSPIFlash::IsChipPresent(uint8_t chip) const { return m_store != nullptr && chip < GetChipCount(); }
 
-bool CAtmelFlash::IsChipPresent(uint8_t chip) const { return m_store != nullptr && chip < GetChipCount(); }
-
-bool CAtmelFlash::ErasePage(uint16_t page) {
+bool CSPIFlash::ErasePage(uint16_t page) {
     if (!IsPageUsable(page)) return false;
     std::memset(PageAddress(page), 0xFF, GetPageSize());
     return true;
 }
+
+bool CSPIFlash::WriteBuffer(uint16_t offset, uint8_t, const void* source, uint16_t length, uint8_t chip) {
+    uint32_t n = 0;
+    if (!BufferSpan(*this, offset, length, chip, n)) return false;
+    if (n != 0 && !source) return false;
+    if (n != 0) std::memcpy(g_flashPageBuffer + offset, source, n);
+    return true;
+}
+
+bool CSPIFlash::ReadBuffer(uint16_t offset, uint8_t, void* destination, uint16_t length, uint8_t chip) {
+    uint32_t n = 0;
+    if (!BufferSpan(*this, offset, length, chip, n)) return false;
+    if (n != 0 && !destination) return false;
+    if (n != 0) std::memcpy(destination, g_flashPageBuffer + offset, n);
+    return true;
+}
+
+bool CSPIFlash::ReadBytes(uint16_t page, uint16_t offset, void* destination, uint16_t length) {
+    if (!IsPageUsable(page) || !IsInsidePage(offset, length, GetPageSize())) return false;
+    if (length == 0) return true;
+    if (!destination) return false;
+    std::memcpy(destination, PageAddress(page) + offset, length);
+    return true;
+}
+
+// --- Atmel: 4 chips of 8192 pages of 1056 bytes -----------------------------
 
 bool CAtmelFlash::WritePage(uint32_t, uint16_t page, const void* source) {
     if (!source || !IsPageUsable(page)) return false;
@@ -103,14 +111,6 @@ bool CAtmelFlash::ReadPage(uint16_t page, void* destination) {
     if (!destination || !IsPageUsable(page)) return false;
     std::memcpy(destination, PageAddress(page), GetPageSize());
     return true;
-}
-
-bool CAtmelFlash::WriteBuffer(uint16_t offset, uint8_t, const void* source, uint16_t length, uint8_t chip) {
-    return CopyToPageBuffer(*this, offset, source, length, chip);
-}
-
-bool CAtmelFlash::ReadBuffer(uint16_t offset, uint8_t, void* destination, uint16_t length, uint8_t chip) {
-    return CopyFromPageBuffer(*this, offset, destination, length, chip);
 }
 
 bool CAtmelFlash::ProgramBuffer(uint16_t page, uint8_t) {
@@ -125,14 +125,6 @@ bool CAtmelFlash::LoadBuffer(uint16_t page, uint8_t) {
     return true;
 }
 
-bool CAtmelFlash::ReadBytes(uint16_t page, uint16_t offset, void* destination, uint16_t length) {
-    if (!IsPageUsable(page) || !IsInsidePage(offset, length, GetPageSize())) return false;
-    if (length == 0) return true;
-    if (!destination) return false;
-    std::memcpy(destination, PageAddress(page) + offset, length);
-    return true;
-}
-
 // The chip writes through its page buffer: load, patch, program back.
 bool CAtmelFlash::WriteBytes(uint16_t page, uint16_t offset, const void* source, uint16_t length) {
     if (!IsPageUsable(page) || !IsInsidePage(offset, length, GetPageSize())) return false;
@@ -143,14 +135,6 @@ bool CAtmelFlash::WriteBytes(uint16_t page, uint16_t offset, const void* source,
 
 // --- Winbond: 3 chips of 4096 pages of 4096 bytes ---------------------------
 
-bool CWinbondFlash::IsChipPresent(uint8_t chip) const { return m_store != nullptr && chip < GetChipCount(); }
-
-bool CWinbondFlash::ErasePage(uint16_t page) {
-    if (!IsPageUsable(page)) return false;
-    std::memset(PageAddress(page), 0xFF, GetPageSize());
-    return true;
-}
-
 // Without a store the page calls fail rather than pretend to have copied.
 bool CWinbondFlash::WritePage(uint32_t, uint16_t page, const void* source) {
     return WriteBytes(page, 0, source, static_cast<uint16_t>(GetPageSize()));
@@ -160,27 +144,11 @@ bool CWinbondFlash::ReadPage(uint16_t page, void* destination) {
     return ReadBytes(page, 0, destination, static_cast<uint16_t>(GetPageSize()));
 }
 
-bool CWinbondFlash::WriteBuffer(uint16_t offset, uint8_t, const void* source, uint16_t length, uint8_t chip) {
-    return CopyToPageBuffer(*this, offset, source, length, chip);
-}
-
-bool CWinbondFlash::ReadBuffer(uint16_t offset, uint8_t, void* destination, uint16_t length, uint8_t chip) {
-    return CopyFromPageBuffer(*this, offset, destination, length, chip);
-}
-
 bool CWinbondFlash::ProgramBuffer(uint16_t page, uint8_t) {
     return WriteBytes(page, 0, g_flashPageBuffer, static_cast<uint16_t>(GetPageSize()));
 }
 
 bool CWinbondFlash::LoadBuffer(uint16_t page, uint8_t) { return ReadPage(page, g_flashPageBuffer); }
-
-bool CWinbondFlash::ReadBytes(uint16_t page, uint16_t offset, void* destination, uint16_t length) {
-    if (!IsPageUsable(page) || !IsInsidePage(offset, length, GetPageSize())) return false;
-    if (length == 0) return true;
-    if (!destination) return false;
-    std::memcpy(destination, PageAddress(page) + offset, length);
-    return true;
-}
 
 bool CWinbondFlash::WriteBytes(uint16_t page, uint16_t offset, const void* source, uint16_t length) {
     if (!IsPageUsable(page) || !IsInsidePage(offset, length, GetPageSize())) return false;

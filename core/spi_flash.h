@@ -24,19 +24,22 @@ public:
     virtual uint32_t GetPageSize() const = 0;
     virtual uint8_t GetChipCount() const = 0;
     virtual uint32_t GetCapacity() const = 0;
-    virtual bool ErasePage(uint16_t page) = 0;
+    // Fills the page with 0xFF. The same for both chip families, as are the
+    // page-buffer copies, ReadBytes and IsChipPresent.
+    virtual bool ErasePage(uint16_t page);
     virtual bool WritePage(uint32_t ignored, uint16_t page, const void* source) = 0;
     virtual bool ReadPage(uint16_t page, void* destination) = 0;
-    virtual bool WriteBuffer(uint16_t offset, uint8_t bufferNo, const void* source, uint16_t length,
-                             uint8_t chip) = 0;
-    virtual bool ReadBuffer(uint16_t offset, uint8_t bufferNo, void* destination, uint16_t length,
-                            uint8_t chip) = 0;
+    // Copies into or out of the RAM page buffer at offset, cut at the page end.
+    virtual bool WriteBuffer(uint16_t offset, uint8_t bufferNo, const void* source, uint16_t length, uint8_t chip);
+    virtual bool ReadBuffer(uint16_t offset, uint8_t bufferNo, void* destination, uint16_t length, uint8_t chip);
     virtual bool ProgramBuffer(uint16_t page, uint8_t bufferNo) = 0;
     virtual bool LoadBuffer(uint16_t page, uint8_t bufferNo) = 0;
-    virtual bool ReadBytes(uint16_t page, uint16_t offset, void* destination, uint16_t length) = 0;
+    // Bytes from within one page.
+    virtual bool ReadBytes(uint16_t page, uint16_t offset, void* destination, uint16_t length);
     virtual bool WriteBytes(uint16_t page, uint16_t offset, const void* source, uint16_t length) = 0;
     virtual uint8_t GetChipOfPage(uint16_t page) const = 0;
-    virtual bool IsChipPresent(uint8_t chip) const = 0;
+    // True when the backing store is there and the chip is one of the device's.
+    virtual bool IsChipPresent(uint8_t chip) const;
 
     // The host hands over its backing store (and keeps owning it). A block
     // smaller than GetCapacity() + 512 bytes is refused and leaves the flash
@@ -64,19 +67,12 @@ public:
     uint32_t GetPageSize() const override { return 1056; }
     uint8_t GetChipCount() const override { return 4; }
     uint32_t GetCapacity() const override { return 0x2100000; }
-    bool ErasePage(uint16_t page) override;
     bool WritePage(uint32_t ignored, uint16_t page, const void* source) override;
     bool ReadPage(uint16_t page, void* destination) override;
-    bool WriteBuffer(uint16_t offset, uint8_t bufferNo, const void* source, uint16_t length,
-                     uint8_t chip) override;
-    bool ReadBuffer(uint16_t offset, uint8_t bufferNo, void* destination, uint16_t length,
-                    uint8_t chip) override;
     bool ProgramBuffer(uint16_t page, uint8_t bufferNo) override;
     bool LoadBuffer(uint16_t page, uint8_t bufferNo) override;
-    bool ReadBytes(uint16_t page, uint16_t offset, void* destination, uint16_t length) override;
     bool WriteBytes(uint16_t page, uint16_t offset, const void* source, uint16_t length) override;
     uint8_t GetChipOfPage(uint16_t page) const override { return (page >> 13) & 7; }
-    bool IsChipPresent(uint8_t chip) const override;
 };
 
 class CWinbondFlash : public CSPIFlash {
@@ -86,20 +82,13 @@ public:
     uint32_t GetPageSize() const override { return 4096; }
     uint8_t GetChipCount() const override { return 3; }
     uint32_t GetCapacity() const override { return 0x3000000; }
-    bool ErasePage(uint16_t page) override;
     bool WritePage(uint32_t ignored, uint16_t page, const void* source) override;
     bool ReadPage(uint16_t page, void* destination) override;
-    bool WriteBuffer(uint16_t offset, uint8_t bufferNo, const void* source, uint16_t length,
-                     uint8_t chip) override;
-    bool ReadBuffer(uint16_t offset, uint8_t bufferNo, void* destination, uint16_t length,
-                    uint8_t chip) override;
     bool ProgramBuffer(uint16_t page, uint8_t bufferNo) override;
     bool LoadBuffer(uint16_t page, uint8_t bufferNo) override;
-    bool ReadBytes(uint16_t page, uint16_t offset, void* destination, uint16_t length) override;
     // Programmed in pieces that never cross a 256-byte boundary of the page.
     bool WriteBytes(uint16_t page, uint16_t offset, const void* source, uint16_t length) override;
     uint8_t GetChipOfPage(uint16_t page) const override { return (page >> 12) & 15; }
-    bool IsChipPresent(uint8_t chip) const override;
 
     static constexpr uint32_t kProgramPieceSize = 256;
 };

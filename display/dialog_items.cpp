@@ -6,11 +6,11 @@
 
 #include "core/flags.h"
 #include "core/input_objects.h"
+#include "core/parse_decimal.h"
 #include "core/state_reset.h"
 #include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
-#include "display/parse_decimal.h"
 
 CFloat g_floatItem;
 

@@ -21,5 +21,7 @@ void StartDisplay() {
 
 void ShowApplyProgress() { g_displayManager.DrawProgressBox(1, 20); }
 void ShowStartScreen() { g_displayManager.ShowStartMode(); }
+void BeginDisplayProgress(int steps) { g_graphics.BeginProgress(steps); }
+void StepDisplayProgress() { g_graphics.StepProgress(); }
 void WakeDisplayBacklight() { g_graphics.WakeBacklight(); }
 void UpdateDisplayBacklight() { g_graphics.UpdateBacklight(); }

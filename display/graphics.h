@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/parse_decimal.h"
 #include "display/char_table.h"
 #include "display/palette.h"
-#include "display/parse_decimal.h"
 
 class CChannelRef;
 class CDateTime;

@@ -9,8 +9,11 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/cycle_screen.h"
 #include "views/grid_screen.h"
 #include "views/mimic_screen.h"
+#include "views/regulator_trend.h"
+#include "views/trend_screen.h"
 
 namespace {
 
@@ -91,49 +94,40 @@ int32_t BoundGroupIndex(int id, int32_t index) {
     return std::min<int32_t>(index, count - 1);
 }
 
-class CStandInMode final : public CShowMode {
+// A stand-in over the mode base it needs: a half-screen one draws in its half.
+template <class Base>
+class CStandIn : public Base {
 public:
-    explicit CStandInMode(int id) : id_(static_cast<uint8_t>(id)) {}
+    explicit CStandIn(int id) : id_(static_cast<uint8_t>(id)) {}
 
     void Draw(bool full, bool clear) override {
         if (!full) return;
-        if (clear) ClearArea();
-        DrawStandIn(id_, 9);
+        if (clear) this->ClearArea();
+        if constexpr (std::is_base_of_v<CDoubledShowMode, Base>) DrawStandIn(id_, this->GetTop());
+        else DrawStandIn(id_, 9);
     }
     void Refresh(bool) override {}
     int OnKey(int key) override { return key; }
     int GetModeId() const override { return id_; }
     const char* GetTitle() const override { return GetModeTitle(id_); }
-    int GetNumber() const override { return IsGroupMode(id_) ? index_ + 1 : 0; }
+    int GetNumber() const override { return IsGroupMode(id_) ? this->index_ + 1 : 0; }
     void Validate() override {
-        if (IsGroupMode(id_)) index_ = BoundGroupIndex(id_, index_);
+        if (IsGroupMode(id_)) this->index_ = BoundGroupIndex(id_, this->index_);
     }
 
 private:
     uint8_t id_;
 };
 
-// The half-screen screens (trend, bars, grid, loop trend, process program).
-class CStandInHalfMode final : public CCloneableMode<CStandInHalfMode> {
+class CStandInMode final : public CStandIn<CShowMode> {
 public:
-    explicit CStandInHalfMode(int id) : id_(static_cast<uint8_t>(id)) {}
+    using CStandIn::CStandIn;
+};
 
-    void Draw(bool full, bool clear) override {
-        if (!full) return;
-        if (clear) ClearArea();
-        DrawStandIn(id_, GetTop());
-    }
-    void Refresh(bool) override {}
-    int OnKey(int key) override { return key; }
-    int GetModeId() const override { return id_; }
-    const char* GetTitle() const override { return GetModeTitle(id_); }
-    int GetNumber() const override { return IsGroupMode(id_) ? index_ + 1 : 0; }
-    void Validate() override {
-        if (IsGroupMode(id_)) index_ = BoundGroupIndex(id_, index_);
-    }
-
-private:
-    uint8_t id_;
+// The half-screen screens (trend, bars, grid, loop trend, process program).
+class CStandInHalfMode final : public CStandIn<CCloneableMode<CStandInHalfMode>> {
+public:
+    using CStandIn::CStandIn;
 };
 
 bool IsHalfScreenId(int id) {
@@ -149,7 +143,8 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CMnemoMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode,
+                                  CCycleMode, CMnemoMode>;
 
 }  // namespace
 
@@ -199,6 +194,9 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
     if (id == kModeMnemo) return storage.Build<CMnemoMode>();
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
+    if (id == kModeTrend) return storage.Build<CTrendMode>();
+    if (id == kModeLoopTrend) return storage.Build<CRegTrendMode>();
+    if (id == kModeProgram) return storage.Build<CCycleMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }

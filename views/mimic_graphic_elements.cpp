@@ -261,7 +261,7 @@ void CMnemoTrend::Draw(int element, bool full, int) {
     const int x0 = X() + 27, y0 = Y() + 9;
     const int plot = GetPlotHeight();
     const int code = Style() & 7;
-    const int period = kMnemoTrendPeriods[code];
+    const int period = kArchivePeriods[code];
 
     const uint32_t now = g_clockSelector.GetTicks();
     uint32_t& last = g_mnemoTrendDrawTicks[std::clamp(element, 0, 99)];

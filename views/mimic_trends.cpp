@@ -112,7 +112,7 @@ void MnemoTrendBuffer::PushSample() {
 }
 
 void MnemoTrendBuffer::Tick(uint32_t now) {
-    const uint32_t period = kMnemoTrendPeriods[periodCode & 7] * 50u;
+    const uint32_t period = kArchivePeriods[periodCode & 7] * 50u;
     if (now - lastSampleTick < period) return;
     lastSampleTick += period;
     PushSample();

@@ -13,14 +13,15 @@
 
 #include "core/channel_ref.h"
 #include "core/display_interface.h"
+#include "core/measurement_archive.h"
 
 inline constexpr int kMnemoTrendBufferCount = 72;
 inline constexpr int kMnemoTrendPoolSize = 72000;
 inline constexpr uint16_t kMnemoSampleHigh = 4094;
 inline constexpr uint16_t kMnemoNoSample = 4095;
-// Sampling periods by period code, in half-seconds (the archive's table).
-inline constexpr int kMnemoPeriodCount = 8;
-inline constexpr uint16_t kMnemoTrendPeriods[kMnemoPeriodCount] = {1, 2, 4, 10, 20, 60, 120, 600};
+// Sampling periods by period code: the archive's (kArchivePeriods, in
+// half-seconds).
+inline constexpr int kMnemoPeriodCount = kArchivePeriodCount;
 
 extern uint16_t g_mnemoTrendSamples[kMnemoTrendPoolSize];
 

@@ -104,23 +104,7 @@ protected:
         MakeLoopTestHardware(8, 5);
     }
 
-    // Loop n on channel n (an analog loop on current output n, direct, on).
-    static LoopConfig& Loop(unsigned n) {
-        LoopConfig& c = *GetLoopConfig(n);
-        std::memset(&c, 0, GetLoop(n)->GetConfigSize());
-        c.flags = 0x10 | (LoopConfig::kDirect << 5);
-        c.pvChannel = static_cast<uint16_t>(n + 1);
-        c.outputNumber = static_cast<uint8_t>(n + 1);
-        c.outputLow = 0.0f;
-        c.outputHigh = 100.0f;
-        c.gain[0] = 1.0f;
-        c.proportional[0] = 1.0f;
-        c.integral[0] = kNoIntegralAction;
-        c.pulsesPerHour = 360.0f;
-        c.outputSpan = 99;
-        c.outputZero = 99;
-        return c;
-    }
+    static LoopConfig& Loop(unsigned n) { return MakeTestLoop(n); }
     // Loop n as a step controller on outputs 0 (more) and 1 (less).
     static LoopConfig& StepLoop(unsigned n) {
         LoopConfig& c = Loop(n);

@@ -23,55 +23,18 @@
 
 namespace {
 
-constexpr int kMenuX = 57;
-constexpr int kMenuY = 39;
-
-class DisplayManagerTest : public DisplayFixture {
+class DisplayManagerTest : public MenuFixture {
 protected:
-    void SetUp() override {
-        DisplayFixture::SetUp();
-        // The framework's own behaviour, on a configuration without operator
-        // groups: the device starts on the I/O overview.
-        g_commonConfig.SetMnemoSchemeCount(0);
-        g_commonConfig.SetGridScreenCount(0);
-        g_displayManager.ShowTech();
-        DrawNow();
-    }
-    static CShowMode* Current() { return g_displayManager.GetCurrentMode(); }
-    static int CurrentId() { return Current()->GetModeId(); }
-    static uint8_t Flags() { return g_displayManager.GetPopupFlags(); }
-    static const CMenuPopup& Menu() { return g_displayManager.GetMenu(); }
-    static std::string Header() { return ReadTrimmed(28, 1, 25); }
     static std::string Caption() { return ReadTrimmed(kMenuX + 14, kMenuY + 2, 20, 1); }
-    static std::string MainRow(int row) {
-        std::string s = MenuRowText(kMenuX, kMenuY, row, 23);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
     // The selection bar is on window row `row`.
     static bool BarOnRow(int row) {
         return screen::PixelAt(kMenuX + 3, kMenuY + 14 * (row + 1)) == PaletteColour(kColourGrey);
-    }
-    static bool BandHas(int x0, int y0, int x1, int y1, unsigned colour) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (screen::PixelAt(x, y) == PaletteColour(colour)) return true;
-        return false;
     }
     static void SetGroups(int schemes, int trends, int bars, int grids) {
         g_commonConfig.SetMnemoSchemeCount(static_cast<uint8_t>(schemes));
         g_commonConfig.SetTrendGroupCount(static_cast<uint8_t>(trends));
         g_commonConfig.SetBarGroupCount(static_cast<uint8_t>(bars));
         g_commonConfig.SetGridScreenCount(static_cast<uint8_t>(grids));
-    }
-    // Objects of the system events of a code since the test began, oldest first.
-    std::vector<int> SystemEvents(uint32_t code) const {
-        std::vector<int> objects;
-        for (int age = CEventJournal::GetCount() - journalAtStart_ - 1; age >= 0; --age) {
-            EventRecord r{};
-            if (GetEventRecord(age, r) && r.type == 7 && r.code == code) objects.push_back(r.object);
-        }
-        return objects;
     }
     void OpenAccessFromMenu() {
         // Page 2, last entry.

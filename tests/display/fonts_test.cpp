@@ -158,6 +158,9 @@ std::vector<uint8_t> Pixels(const GlyphRef& g) {
     return p;
 }
 
+// A glyph's pixels as a key of a set.
+std::string Key(const std::vector<uint8_t>& pixels) { return std::string(pixels.begin(), pixels.end()); }
+
 // Every code of a text font's range that shows a character has a glyph of
 // its own (the screen reader tells codes apart by their glyphs).
 TEST(FontsTest, EveryCharacterOfATextFontHasItsOwnGlyph) {
@@ -167,13 +170,13 @@ TEST(FontsTest, EveryCharacterOfATextFontHasItsOwnGlyph) {
     };
     for (const Range r : {Range{0, 0, 255}, Range{1, 32, 220}, Range{3, 0, 239}}) {
         SCOPED_TRACE("font " + std::to_string(r.font));
-        std::set<std::vector<uint8_t>> seen;
+        std::set<std::string> seen;
         for (unsigned code = r.first; code <= r.last; ++code) {
             const char32_t ch = kDisplayCharTable[code];
             if (ch == 0 || ch == U' ') continue;
             const GlyphRef g = FindCharGlyph(r.font, code);
             EXPECT_FALSE(IsBlank(g)) << "code " << code;
-            EXPECT_TRUE(seen.insert(Pixels(g)).second) << "code " << code << " looks like another code";
+            EXPECT_TRUE(seen.insert(Key(Pixels(g))).second) << "code " << code << " looks like another code";
         }
         EXPECT_TRUE(IsBlank(FindCharGlyph(r.font, ' ')));
     }
@@ -200,10 +203,10 @@ TEST(FontsTest, NoGlyphIsAnotherInReverseColours) {
     for (unsigned c = 0; c < 10; ++c) fonts[4].glyphs.push_back(FindDigitGlyph(4, c));
     for (unsigned c = 0; c < 17; ++c) fonts[5].glyphs.push_back(FindDigitGlyph(5, c));
     for (const Font& f : fonts) {
-        std::set<std::vector<uint8_t>> all;
-        for (const GlyphRef& g : f.glyphs) all.insert(Pixels(g));
+        std::set<std::string> all;
+        for (const GlyphRef& g : f.glyphs) all.insert(Key(Pixels(g)));
         for (size_t i = 0; i < f.glyphs.size(); ++i) {
-            EXPECT_EQ(all.count(Reversed(Pixels(f.glyphs[i]))), 0u) << "font " << f.font << " glyph " << i;
+            EXPECT_EQ(all.count(Key(Reversed(Pixels(f.glyphs[i])))), 0u) << "font " << f.font << " glyph " << i;
         }
     }
 }
@@ -269,9 +272,9 @@ TEST(FontsTest, CompositeDigitsAreTheFont3DigitsAndTheirCodes) {
     }
     EXPECT_EQ(&FindCompositeDigit(11), &kCompositeDigitPieces[10]);
     EXPECT_EQ(&FindCompositeDigit(19), &kCompositeDigitPieces[18]);
-    std::set<std::vector<uint8_t>> states;
+    std::set<std::string> states;
     for (unsigned code = 11; code <= 19; ++code) {
-        EXPECT_TRUE(states.insert(draw(FindCompositeDigit(code))).second) << code;
+        EXPECT_TRUE(states.insert(Key(draw(FindCompositeDigit(code)))).second) << code;
     }
 }
 

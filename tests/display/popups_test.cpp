@@ -18,35 +18,12 @@
 
 namespace {
 
-constexpr int kMenuX = 57;
-constexpr int kMenuY = 39;
-
-class PopupsTest : public DisplayFixture {
+class PopupsTest : public MenuFixture {
 protected:
-    void SetUp() override {
-        DisplayFixture::SetUp();
-        // The framework's own behaviour, on a configuration without operator
-        // groups: the device starts on the I/O overview.
-        g_commonConfig.SetMnemoSchemeCount(0);
-        g_commonConfig.SetGridScreenCount(0);
-        g_displayManager.ShowTech();
-        DrawNow();
-    }
-    static const CMenuPopup& Menu() { return g_displayManager.GetMenu(); }
     static const CSubMenu& SubMenu() { return g_displayManager.GetSubMenu(); }
-    static uint8_t Flags() { return g_displayManager.GetPopupFlags(); }
-    static int CurrentId() { return g_displayManager.GetCurrentMode()->GetModeId(); }
-    static std::string MainRow(int row) { return Trim(MenuRowText(kMenuX, kMenuY, row, 23)); }
     static std::string Trim(std::string s) {
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
-    }
-    // Whether some pixel of the band has the colour.
-    static bool BandHas(int x0, int y0, int x1, int y1, unsigned colour) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (screen::PixelAt(x, y) == PaletteColour(colour)) return true;
-        return false;
     }
     static void NameTrendGroups(int count) {
         g_commonConfig.SetTrendGroupCount(static_cast<uint8_t>(count));
@@ -188,10 +165,11 @@ TEST_F(PopupsTest, CancellingASubmenuGoesBackToTheMenu) {
     // The submenu's area is the menu's and the mode's again.
     EXPECT_EQ(screen::PixelAt(300, 120), PaletteColour(kColourWorkArea));
     EXPECT_EQ(MainRow(2), Shown("Тренды"));
-    // Key 11 in the submenu opens group 241, brought into range.
+    // Key 11 in the submenu opens group 241, which the trend screen takes
+    // back to its first group.
     PressAll({kKeyEnter, kKeySoft3});
     EXPECT_EQ(CurrentId(), kModeTrend);
-    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetIndex(), 2);
+    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetIndex(), 0);
 }
 
 TEST_F(PopupsTest, AMenuStartsOnTheEntryOfTheModeUnderIt) {

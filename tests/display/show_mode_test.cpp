@@ -145,34 +145,26 @@ TEST(ScrollModeTest, AListThatShrankBringsItsCursorBack) {
 
 // --- On the running display ------------------------------------------------------------
 
-class ShowModeTest : public DisplayFixture {
+class ShowModeTest : public MenuFixture {
 protected:
-    void SetUp() override {
-        DisplayFixture::SetUp();
-        // The framework's own behaviour, on a configuration without operator
-        // groups: the device starts on the I/O overview.
-        g_commonConfig.SetMnemoSchemeCount(0);
-        g_commonConfig.SetGridScreenCount(0);
-        g_displayManager.ShowTech();
-        DrawNow();
-    }
     void UseKey15ForSplit() { g_commonConfig.keyFlags = 0x10; }
-    static std::string HeaderTitle() { return ReadTrimmed(28, 1, 25); }
     static std::string UpperTitle() { return ReadTrimmed(40, 9 + 24, 25, 1); }
     static std::string LowerTitle() { return ReadTrimmed(40, 244 + 24, 25, 1); }
-    static CShowMode* Current() { return g_displayManager.GetCurrentMode(); }
+    // The trend screen's status line begins with its zoom label.
+    static std::string TrendStatus(int top) { return Read(29, top + 3, 6); }
 };
 
 TEST_F(ShowModeTest, HeaderShowsTitleAndGroupNumber) {
-    EXPECT_EQ(HeaderTitle(), Shown("Обзор входов и выходов"));
+    EXPECT_EQ(Header(), Shown("Обзор входов и выходов"));
     g_commonConfig.SetTrendGroupCount(12);
     g_displayManager.ShowTrend(10, 0);
     DrawNow();
-    EXPECT_EQ(HeaderTitle(), Shown("Тренды"));
+    // A group without a name: blanks, then the live-view word.
+    EXPECT_EQ(Header(), std::string(20, ' ') + Shown("Текущ"));
     EXPECT_EQ(screen::ReadText(1, 0, 2, 3), "11");
-    // Out of range the group mode brings its index back.
+    // Out of range the group mode goes back to its first group.
     g_displayManager.ShowTrend(200, 0);
-    EXPECT_EQ(Current()->GetIndex(), 11);
+    EXPECT_EQ(Current()->GetIndex(), 0);
 }
 
 TEST_F(ShowModeTest, SystemSoftKeyLabels) {
@@ -223,17 +215,17 @@ TEST_F(ShowModeTest, SplitScreenShowsTheFirstConfiguredGroupKindBelow) {
     EXPECT_EQ(split.GetHalf(1)->GetModeId(), kModeGrid);
     EXPECT_TRUE(split.GetHalf(0)->IsHalf());
     EXPECT_TRUE(split.GetHalf(1)->IsHalf());
-    EXPECT_EQ(UpperTitle(), Shown("Тренды"));
+    EXPECT_EQ(TrendStatus(9), Shown("Шкала:"));
     // The grid half draws its own screen (its record's name in the header),
     // so the halves are told apart by their mode ids above.
     EXPECT_EQ(screen::PixelAt(300, 245), PaletteColour(kColourBlack));
-    EXPECT_EQ(HeaderTitle(), Shown("Тренды"));
+    EXPECT_TRUE(Header().ends_with(Shown("Текущ"))) << Header();
 
     // A short press swaps the halves on release: the new active one on top.
     Press(kKeyProgram1);
     EXPECT_EQ(split.GetActiveIndex(), 1);
     EXPECT_EQ(Current()->GetModeId(), kModeGrid);
-    EXPECT_EQ(LowerTitle(), Shown("Тренды"));
+    EXPECT_EQ(TrendStatus(244), Shown("Шкала:"));
 
     // A switch to a group inside split screen replaces the active half.
     g_displayManager.ShowBars(1, 0, 255);
@@ -271,8 +263,9 @@ TEST_F(ShowModeTest, SplitWithoutGroupsShowsTheSameModeTwice) {
     Hold(kKeyProgram1, 23);
     ASSERT_TRUE(g_displayManager.IsSplit());
     EXPECT_EQ(g_displayManager.GetContainer().GetHalf(1)->GetModeId(), kModeLoopTrend);
-    EXPECT_EQ(LowerTitle(), Shown("Тренд регулятора"));
-    EXPECT_EQ(UpperTitle(), Shown("Тренд регулятора"));
+    EXPECT_EQ(g_displayManager.GetContainer().GetHalf(0)->GetModeId(), kModeLoopTrend);
+    EXPECT_EQ(Header(), Shown("Тренд регулятора"));
+    EXPECT_EQ(TrendStatus(244), Shown("Шкала:"));
 }
 
 TEST_F(ShowModeTest, ASwitchToAFullScreenModeEndsSplit) {
@@ -284,7 +277,7 @@ TEST_F(ShowModeTest, ASwitchToAFullScreenModeEndsSplit) {
     g_displayManager.SwitchMode(kModeJournal, false, 0, 0);
     EXPECT_FALSE(g_displayManager.IsSplit());
     EXPECT_EQ(Current()->GetModeId(), kModeJournal);
-    EXPECT_EQ(HeaderTitle(), Shown("Архив событий"));
+    EXPECT_EQ(Header(), Shown("Архив событий"));
 }
 
 TEST_F(ShowModeTest, AModeThatCannotSplitIgnoresTheLongPress) {

@@ -9,7 +9,10 @@
 #include "core/input_objects.h"
 #include "core/keypad.h"
 #include "display/char_table.h"
+#include "core/config_records.h"
+#include "core/journal_events.h"
 #include "display/display_manager.h"
+#include "display/palette.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/screen_reader.h"
 
@@ -108,17 +111,49 @@ void DisplayFixture::SetChannelAlarm(int flat, bool silenced) {
     o->SetStatusBits(kStatusActive | (silenced ? kStatusSilenced : 0u));
 }
 
-int DisplayFixture::LastSystemEventObject(uint32_t code) const {
-    // Every image load empties the journal, so it never fills in a test.
-    const int added = CEventJournal::GetCount() - journalAtStart_;
-    for (int age = 0; age < added; ++age) {
+std::vector<int> DisplayFixture::SystemEvents(uint32_t code) const {
+    // The journal starts empty in every test, so it never fills in one.
+    std::vector<int> objects;
+    for (int age = CEventJournal::GetCount() - journalAtStart_ - 1; age >= 0; --age) {
         EventRecord r{};
-        if (!GetEventRecord(age, r)) break;
-        if (r.type == 7 && r.code == code) return r.object;
+        if (GetEventRecord(age, r) && r.type == kEventSystem && r.code == code) objects.push_back(r.object);
     }
-    return -1;
+    return objects;
+}
+
+int DisplayFixture::LastSystemEventObject(uint32_t code) const {
+    const std::vector<int> objects = SystemEvents(code);
+    return objects.empty() ? -1 : objects.back();
 }
 
 std::string MenuRowText(int x, int y, int row, int count) {
     return screen::ReadUtf8(x + 10, y + 14 * (row + 1), count, 1);
+}
+
+void MenuFixture::SetUp() {
+    DisplayFixture::SetUp();
+    g_commonConfig.SetMnemoSchemeCount(0);
+    g_commonConfig.SetTrendGroupCount(0);
+    g_commonConfig.SetGridScreenCount(0);
+    g_displayManager.ShowTech();
+    DrawNow();
+}
+
+CShowMode* MenuFixture::Current() { return g_displayManager.GetCurrentMode(); }
+int MenuFixture::CurrentId() { return Current()->GetModeId(); }
+uint8_t MenuFixture::Flags() { return g_displayManager.GetPopupFlags(); }
+const CMenuPopup& MenuFixture::Menu() { return g_displayManager.GetMenu(); }
+std::string MenuFixture::Header() { return ReadTrimmed(28, 1, 25); }
+
+std::string MenuFixture::MainRow(int row) {
+    std::string s = MenuRowText(kMenuX, kMenuY, row, 23);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+bool MenuFixture::BandHas(int x0, int y0, int x1, int y1, unsigned colour) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (screen::PixelAt(x, y) == PaletteColour(colour)) return true;
+    return false;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/display_thread_step.h"
 #include "tests/support/demo_device.h"
@@ -43,8 +44,9 @@ protected:
     // shortcuts.
     void SetChannelAlarm(int flat, bool silenced);
 
-    // Newest journal record of the system class with the code, or -1 for its
-    // object when there is none since the test began.
+    // Objects of the system events of a code written since the test began,
+    // oldest first; the newest one's object, or -1 when there is none.
+    std::vector<int> SystemEvents(uint32_t code) const;
     int LastSystemEventObject(uint32_t code) const;
 
     CDisplayPass pass_;
@@ -56,3 +58,28 @@ protected:
 
 // Text of menu row i (1-based window row) of a popup at (x, y).
 std::string MenuRowText(int x, int y, int row, int count);
+
+class CMenuPopup;
+class CShowMode;
+
+// The display framework's own behaviour, on a configuration without
+// operator groups: the device shows the I/O overview. With readers of the
+// main menu and of the screen's header.
+class MenuFixture : public DisplayFixture {
+protected:
+    void SetUp() override;
+
+    static constexpr int kMenuX = 57;
+    static constexpr int kMenuY = 39;
+
+    static CShowMode* Current();
+    static int CurrentId();
+    static uint8_t Flags();
+    static const CMenuPopup& Menu();
+    // The title in the header line.
+    static std::string Header();
+    // Main menu row `row`, without trailing blanks.
+    static std::string MainRow(int row);
+    // Whether some pixel of the band has the palette colour.
+    static bool BandHas(int x0, int y0, int x1, int y1, unsigned colour);
+};

@@ -1,6 +1,8 @@
 #pragma once
 // Records for the tests of the loops and their outputs: current inputs on
 // group 0, a current-output module in I/O slot 3, pulse-width outputs.
+#include <cstring>
+
 #include "core/config_records.h"
 #include "core/control_loops.h"
 #include "core/input_channels.h"
@@ -26,6 +28,25 @@ inline void MakeLoopTestHardware(unsigned inputs, unsigned pwmOutputs) {
         g_outputConfigs[o].typeBits = OutputConfig::kPwm;
         g_outputConfigs[o].options = 0x02;
     }
+}
+
+// Loop n on channel n: an analog loop on current output n, direct, on, in
+// proportional action only.
+inline LoopConfig& MakeTestLoop(unsigned n) {
+    LoopConfig& c = *GetLoopConfig(n);
+    std::memset(&c, 0, GetLoop(n)->GetConfigSize());
+    c.flags = 0x10 | (LoopConfig::kDirect << 5);
+    c.pvChannel = static_cast<uint16_t>(n + 1);
+    c.outputNumber = static_cast<uint8_t>(n + 1);
+    c.outputLow = 0.0f;
+    c.outputHigh = 100.0f;
+    c.gain[0] = 1.0f;
+    c.proportional[0] = 1.0f;
+    c.integral[0] = kNoIntegralAction;
+    c.pulsesPerHour = 360.0f;
+    c.outputSpan = 99;
+    c.outputZero = 99;
+    return c;
 }
 
 // The part of the apply that the loops need: channels, outputs, the current

@@ -201,9 +201,9 @@ TEST_F(MnemoScreenTest, SoftKeysPageTheSchemesAndGoOnToTheNextKind) {
     EXPECT_EQ(Mnemo().GetSoftKeyLabel(4), nullptr);
     EXPECT_EQ(Mnemo().GetSoftKeyLabel(5), nullptr);
 
-    // Key 9: the next kind of screen (no trends or bars: the grid).
+    // Key 9: the next kind of screen, the trends.
     Press(kKeySoft1);
-    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeGrid);
+    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeTrend);
 }
 
 TEST_F(MnemoScreenTest, ADiscreteOutputIsSwitchedFromTheScheme) {
@@ -334,8 +334,20 @@ TEST_F(MnemoScreenTest, ALoopFaceChangesModeAndOpensTheRegulatorTrend) {
     EXPECT_GT(loop.GetLocalSetpoint(), setpoint);
     Press(kKeySoft1);
     EXPECT_EQ(loop.GetMode(), kLoopManual);
+
+    // Key 12 opens the loop's regulator trend, which comes back to the
+    // scheme and its selection.
+    Press(kKeyMenu);
+    Press(kKeyDown);
+    ASSERT_EQ(Mnemo().GetSelection(), 1);
+    Press(kKeyEnter);
     Press(kKeySoft4);
-    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeLoopTrend);
+    ASSERT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeLoopTrend);
+    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetIndex(), 2);
+    Press(kKeySoft4);
+    EXPECT_EQ(Mnemo().GetIndex(), 2);
+    EXPECT_EQ(Mnemo().GetSelection(), 1);
+    EXPECT_EQ(Mnemo().GetState(), CMnemoMode::kBrowsing);
 }
 
 TEST_F(MnemoScreenTest, HundredElementSchemesSelectThroughBothHalves) {

@@ -42,13 +42,15 @@ TEST_F(DeviceTest, TheFlashGetsAnEmptyStoreOfItsCapacityAndLosesItOnFree) {
     EXPECT_EQ(g_dataFlash->GetStoreSize(), size_t{0x3000000} + 512);
     EXPECT_TRUE(device_->has_flash());
 
-    // Every allocation starts an empty flash.
-    std::memset(store + 512, 0xA5, 4096);
+    // Every allocation starts an empty flash (the last page lies beyond
+    // what the archive lays out).
+    const size_t lastPage = 512 + size_t{12287} * 4096;
+    std::memset(store + lastPage, 0xA5, 4096);
     ASSERT_TRUE(device_->allocate_flash());
     store = g_dataFlash->GetStore();
     ASSERT_NE(store, nullptr);
     const std::vector<uint8_t> zeros(4096, 0);
-    EXPECT_EQ(std::memcmp(store + 512, zeros.data(), zeros.size()), 0);
+    EXPECT_EQ(std::memcmp(store + lastPage, zeros.data(), zeros.size()), 0);
 
     device_->free_flash();
     EXPECT_EQ(g_dataFlash->GetStore(), nullptr);
@@ -154,9 +156,14 @@ TEST_F(DeviceTest, AFailedAllocationIsReportedAndLeavesTheArchivesWithoutAStore)
     EXPECT_EQ(g_testHost.messages.size(), 1u);
     EXPECT_EQ(g_dataFlash->GetStore(), nullptr);
 
+    // A new store: the archive is laid out on it at once.
     device_->set_flash_allocator(nullptr);
     EXPECT_TRUE(device_->allocate_flash());
-    EXPECT_EQ(g_changeStatus & 0x01, 0x01);
+    EXPECT_EQ(g_changeStatus & 0x01, 0);
+    uint8_t record[6];
+    ASSERT_TRUE(g_dataFlash->ReadBytes(1, 0, record, 6));  // channel 0, directory page 1, record 0
+    EXPECT_EQ(record[4] | (record[5] << 8), 0);             // data page 0, no time yet
+    EXPECT_EQ(record[0], 0xFF);
 }
 
 class DeviceFileTest : public DeviceTest {

@@ -1,4 +1,4 @@
-#include "display/parse_decimal.h"
+#include "core/parse_decimal.h"
 
 #include <cfloat>
 #include <cstdint>
