@@ -94,13 +94,18 @@ void FiftyElements() {
     while (k < 50) add(1, 17, 1, 540, 140, 5, 0);
 }
 
-void FullDrawOfFiftyElements(benchmark::State& state) {
-    platform::TestClock clock({2026, 5, 4, 8, 0, 0, 0});
+// The demo's first scheme of 50 elements on the screen, drawn once.
+CShowMode* ShowFiftyElements(platform::TestClock& clock) {
     StartDemo(clock);
     FiftyElements();
     AllocateMnemoTrends();
     g_displayManager.ShowMnemo(0, 0, true, 255);
-    CShowMode* mode = g_displayManager.GetCurrentMode();
+    return g_displayManager.GetCurrentMode();
+}
+
+void FullDrawOfFiftyElements(benchmark::State& state) {
+    platform::TestClock clock({2026, 5, 4, 8, 0, 0, 0});
+    CShowMode* mode = ShowFiftyElements(clock);
     int drawn = 0;
     for (int k = 0; k < 50; ++k) drawn += g_mnemoSchemes[0].elements[k].GetType() != 0;
     for (auto _ : state) mode->Draw(true, true);
@@ -112,12 +117,7 @@ BENCHMARK(FullDrawOfFiftyElements)->Unit(benchmark::kMicrosecond)->Repetitions(1
 // The refresh between full draws: the streams move, values are reprinted.
 void PartialDrawOfFiftyElements(benchmark::State& state) {
     platform::TestClock clock({2026, 5, 4, 8, 0, 0, 0});
-    StartDemo(clock);
-    FiftyElements();
-    AllocateMnemoTrends();
-    g_displayManager.ShowMnemo(0, 0, true, 255);
-    CShowMode* mode = g_displayManager.GetCurrentMode();
-    mode->Draw(true, true);
+    CShowMode* mode = ShowFiftyElements(clock);
     for (auto _ : state) mode->Draw(false, false);
     platform::SetClock(nullptr);
 }

@@ -19,9 +19,9 @@
 #include "core/outputs.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
-#include "core/state_reset.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "fuzz/support/fuzz_start.h"
 #include "platform/test_clock.h"
 #include "views/mimic_screen.h"
 #include "views/mimic_trends.h"
@@ -47,13 +47,8 @@ void SetHundredths(int h) {
 
 }  // namespace
 
-// The program's start on the built-in image, once: a whole reset per input
-// (the flash store alone is 48 MiB) would leave too few inputs a second.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StateReset::ResetAll();
-    platform::SetClock(&g_clock);
-    if (!LoadConfigImage(kDemoImage, kDemoImageSize)) std::abort();
-    StartDevice();
+    StartOnBuiltInImage(g_clock);
     std::memcpy(g_baselineSchemes, g_mnemoSchemes, sizeof g_baselineSchemes);
     std::memcpy(&g_baselineCommon, &g_commonConfig, sizeof g_baselineCommon);
     std::memcpy(g_baselineStore, g_eepromMemory + kPictureStoreAddress, kStoreSize);

@@ -310,11 +310,7 @@ void CAnalogMode::DrawTwoStateCell(int i, int x, int y, bool full, int channel, 
     if (input.IsActive() && !input.HasFault()) {
         g_graphics.SetColours(c.text, c.background);
         if (input.IsAcknowledgeKey(ref)) {
-            const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-            const int group = config != nullptr ? config->GetAlarmGroup() : 0;
-            g_graphics.PutCharAt('K', bx + 85, by + 30, kFontMedium, false);
-            g_graphics.PutChar('H', kFontMedium, false);
-            g_graphics.PutChar(static_cast<uint8_t>('1' + group), kFontMedium, false);
+            PutAcknowledgeKeyMarkAt(ref, bx + 85, by + 30, false);
         } else {
             PutAlarmMarksAt(input, bx + 85, input.IsHighAlarm() ? by + 18 : by + 30);
             g_graphics.PutChar(' ', kFontMedium, false);

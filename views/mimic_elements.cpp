@@ -349,26 +349,14 @@ void CMnemoValue::DrawTwoStateField(int element, bool full, const CAbstractInput
         if (off || fault) {
             DrawNoValueText(x + 7, y + 6, off);
         } else {
-            bool inverted;
-            if (ref.IsExternal()) {
-                const ExternChannelConfig* config = GetExternConfig(ref);
-                inverted = config != nullptr && config->IsInverted();
-            } else {
-                const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-                inverted = config != nullptr && config->IsInverted();
-            }
-            const int first = kGlyphsTwoState + (inverted ? 8 : 0) + (input.IsActive() ? 4 : 0);
+            const int first = kGlyphsTwoState + (IsTwoStateInverted(ref) ? 8 : 0) + (input.IsActive() ? 4 : 0);
             PutPictogram(static_cast<uint8_t>(first), x + 1, y, transparent);
         }
     }
 
     if (!input.IsActive() || fault) return;
     if (input.IsAcknowledgeKey(ref)) {
-        const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-        const int group = config != nullptr ? config->GetAlarmGroup() : 0;
-        g_graphics.PutCharAt('K', x + 70, y + 12, kFontMedium, transparent);
-        g_graphics.PutChar('H', kFontMedium, transparent);
-        g_graphics.PutChar(static_cast<uint8_t>('1' + group), kFontMedium, transparent);
+        PutAcknowledgeKeyMarkAt(ref, x + 70, y + 12, transparent);
         return;
     }
     const int markY = input.IsHighAlarm() ? y : y + 12;

@@ -259,9 +259,8 @@ void CMnemoMode::MoveSelection(int direction) {
 void CMnemoMode::PageSchemes(int step) {
     const int count = GetMnemoSchemeCount();
     if (count == 0) return;
-    int next = index_ + step;
-    if (next < 0) next = count - 1;
-    if (next >= count) next = 0;
+    const auto next = static_cast<int32_t>(
+        StepWrapped(static_cast<uint32_t>(index_), step < 0 ? 1u : 2u, 0, static_cast<uint32_t>(count - 1)));
     if (next == index_) return;
     index_ = next;
     Reset(true);

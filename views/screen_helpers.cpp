@@ -199,6 +199,14 @@ bool IsTwoStateInverted(CChannelRef ref) {
     return config != nullptr && config->IsInverted();
 }
 
+void PutAcknowledgeKeyMarkAt(CChannelRef ref, int x, int y, bool transparent) {
+    const DiscreteInputConfig* config = GetDiscreteConfig(ref);
+    const int group = config != nullptr ? config->GetAlarmGroup() : 0;
+    g_graphics.PutCharAt('K', x, y, kFontMedium, transparent);
+    g_graphics.PutChar('H', kFontMedium, transparent);
+    g_graphics.PutChar(static_cast<uint8_t>('1' + group), kFontMedium, transparent);
+}
+
 // ---------------------------------------------------------------------------
 // Labels
 
