@@ -206,6 +206,25 @@ TEST_F(MnemoScreenTest, SoftKeysPageTheSchemesAndGoOnToTheNextKind) {
     EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeTrend);
 }
 
+TEST_F(MnemoScreenTest, TheMenuListsTheSchemesByName) {
+    // MENU while browsing: the main menu; its first entry lists the schemes.
+    PressAll({kKeyMenu, kKeyEnter});
+    ASSERT_EQ(g_displayManager.GetPopupFlags(), kPopupMenu | kPopupSubMenu);
+    const CSubMenu& sub = g_displayManager.GetSubMenu();
+    auto row = [&](int r) {
+        std::string text = MenuRowText(sub.GetX(), sub.GetY(), r, 19);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    };
+    EXPECT_EQ(row(1), Shown("Нагреватель"));
+    EXPECT_EQ(row(2), Shown("Котельная"));
+    EXPECT_EQ(row(3), Shown("Регуляторы"));
+    PressAll({kKeyDown, kKeyEnter});
+    EXPECT_EQ(g_displayManager.GetPopupFlags(), 0);
+    EXPECT_EQ(Mnemo().GetIndex(), 1);
+    EXPECT_EQ(Header(), Shown("Котельная"));
+}
+
 TEST_F(MnemoScreenTest, ADiscreteOutputIsSwitchedFromTheScheme) {
     COutput& pump = *GetOutput(kHandOutput);
     ASSERT_FALSE(pump.IsOn());
