@@ -194,6 +194,8 @@ TEST_F(ViewTest, AutoRepeatDoesNotPressAgainButHurriesTheCopy) {
 }
 
 TEST_F(ViewTest, TheScreenFollowsAKeyWithinOneDisplayPass) {
+    // The grid stands still between keys (the start scheme's streams move).
+    g_displayManager.ShowAnalog(0, 0);
     CopyNow();
     CopyNow();
     const QImage before = view_->screen_image();
