@@ -209,6 +209,8 @@ TEST_F(ViewTest, TheScreenFollowsAKeyWithinOneDisplayPass) {
 }
 
 TEST_F(ViewTest, ACopyRepaintsOnlyTheTilesThatChanged) {
+    // The grid stands still between copies (the start scheme's streams move).
+    g_displayManager.ShowAnalog(0, 0);
     CopyNow();
     CopyNow();
     QCoreApplication::sendPostedEvents();  // the queued repaint takes what waits
