@@ -111,6 +111,8 @@ bool HasUnacknowledgedAnnunciatorBit() {
 
 }  // namespace display_state
 
+const char* GetAnnunciatorBitName(int bit) { return bit >= 0 && bit < 8 ? kAnnunciatorBitNames[bit] : nullptr; }
+
 // ---------------------------------------------------------------------------
 // The operator's acknowledge
 

@@ -9,7 +9,10 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/device_state_screen.h"
+#include "views/diagnostics_screen.h"
 #include "views/grid_screen.h"
+#include "views/io_overview_screen.h"
 
 namespace {
 
@@ -139,7 +142,7 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTechMode, CStateMode, CDebugMode>;
 
 }  // namespace
 
@@ -188,6 +191,9 @@ const StateReset kStateReset([] {
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
+    if (id == kModeTech) return storage.Build<CTechMode>();
+    if (id == kModeState) return storage.Build<CStateMode>();
+    if (id == kModeDebug) return storage.Build<CDebugMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }
