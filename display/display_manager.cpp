@@ -22,6 +22,8 @@
 #include "display/graphics.h"
 #include "display/menus.h"
 #include "display/mode_factory.h"
+#include "views/regulator_trend.h"
+#include "views/trend_screen.h"
 
 CDisplayManager g_displayManager;
 
@@ -552,20 +554,20 @@ void CDisplayManager::ShowAnalog(int index, int tries) {
 }
 
 void CDisplayManager::ShowLoopTrend(int loop, int selection) {
-    // The loop trend learns its caller (the mode shown now) once that
-    // screen exists.
-    (void)selection;
-    SwitchMode(kModeLoopTrend, false, loop, 0);
+    if (current_ == nullptr) return;
+    const CShowMode* caller = current_->GetActiveMode();
+    OpenLoopTrend(loop, caller->GetModeId(), caller->GetNumber(), selection);
 }
 
-void CDisplayManager::ShowTrendAt(const CDateTime& time, int channel, int flag) {
-    // The trend screen's jump to a channel at a time joins here once that
-    // screen exists.
-    (void)time;
-    (void)channel;
-    (void)flag;
-    if (g_commonConfig.GetTrendGroupCount() == 0) return;
-    SwitchMode(kModeTrend, true, 0, 0);
+void CDisplayManager::ShowTrendAt(const CDateTime& time, const CChannelRef& channel, int flag) {
+    if (current_ == nullptr || GetTrendGroupCount() == 0) return;
+    // An event without a valid time opens at the present.
+    const CDateTime at = time.IsValid() ? time : g_now;
+    CloseAllPopups();
+    current_->CreateMode(current_, GetFullScreenStorage(), kModeTrend, true);
+    if (CShowMode* mode = current_->GetActiveMode(); mode != nullptr && mode->GetModeId() == kModeTrend)
+        static_cast<CTrendMode*>(mode)->ShowChannelAt(at, channel, flag != 0);
+    PublishModeId();
 }
 
 void CDisplayManager::EnterSplit() {

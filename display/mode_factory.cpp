@@ -13,6 +13,8 @@
 #include "views/diagnostics_screen.h"
 #include "views/grid_screen.h"
 #include "views/io_overview_screen.h"
+#include "views/regulator_trend.h"
+#include "views/trend_screen.h"
 
 namespace {
 
@@ -142,7 +144,8 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTechMode, CStateMode, CDebugMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CTechMode,
+                                  CStateMode, CDebugMode>;
 
 }  // namespace
 
@@ -191,6 +194,8 @@ const StateReset kStateReset([] {
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
+    if (id == kModeTrend) return storage.Build<CTrendMode>();
+    if (id == kModeLoopTrend) return storage.Build<CRegTrendMode>();
     if (id == kModeTech) return storage.Build<CTechMode>();
     if (id == kModeState) return storage.Build<CStateMode>();
     if (id == kModeDebug) return storage.Build<CDebugMode>();

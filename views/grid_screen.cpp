@@ -308,14 +308,7 @@ void CAnalogMode::DrawTwoStateCell(int i, int x, int y, bool full, int channel, 
         if (input.HasFault() || input.IsOff()) {
             DrawNoValueText(bx + 15, by + 22, input.IsOff());
         } else {
-            bool inverted;
-            if (ref.IsExternal()) {
-                const ExternChannelConfig* config = GetExternConfig(ref);
-                inverted = config != nullptr && config->IsInverted();
-            } else {
-                const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-                inverted = config != nullptr && config->IsInverted();
-            }
+            const bool inverted = IsTwoStateInverted(ref);
             const int first = kGlyphsTwoState + (inverted ? 8 : 0) + (input.IsActive() ? 4 : 0);
             PutPictogram(static_cast<uint8_t>(first), bx + 17, by + 18);
         }

@@ -181,6 +181,15 @@ void PutProgramNumber(int program, int font) {
 
 bool IsProgramPauseShown() { return g_commonConfig.IsProgramPauseAllowed() && g_cycleControl.IsPaused(); }
 
+bool IsTwoStateInverted(CChannelRef ref) {
+    if (ref.IsExternal()) {
+        const ExternChannelConfig* config = GetExternConfig(ref);
+        return config != nullptr && config->IsInverted();
+    }
+    const DiscreteInputConfig* config = GetDiscreteConfig(ref);
+    return config != nullptr && config->IsInverted();
+}
+
 // ---------------------------------------------------------------------------
 // Labels
 

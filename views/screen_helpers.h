@@ -9,6 +9,7 @@
 #include "display/show_mode.h"
 
 class CAbstractInput;
+class CChannelRef;
 class COutput;
 struct ProgramTime;
 
@@ -82,6 +83,10 @@ extern CalculatedStepState g_calculatedStep;
 
 // ---------------------------------------------------------------------------
 // Cell texts (font 1, in the current colours)
+
+// Whether a two-state channel's logic is inverted: byte 10 bit 3 of a
+// network channel's record, byte 18 bit 7 of a discrete input's.
+bool IsTwoStateInverted(CChannelRef ref);
 
 // A channel without a value: the not-in-use text when it is switched off,
 // else ten stars.

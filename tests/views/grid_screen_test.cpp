@@ -56,6 +56,8 @@ protected:
         // The cases bring their own operable cells: the demo's are taken off.
         PutOnGrid(0, kDemoHandEntry, 0);
         PutOnGrid(0, kDemoHandEntry + 1, 0);
+        // The device starts on the first trend group.
+        g_displayManager.ShowAnalog(0, 0);
         RedrawAll();
     }
 
@@ -345,6 +347,7 @@ TEST_F(GridScreenTest, SoftKeys10And11PageThroughTheScreensWithWrap) {
     EXPECT_EQ(Grid().GetSoftKeyLabel(4), nullptr);
     EXPECT_EQ(Grid().GetSoftKeyLabel(5), nullptr);
     // Only grids are configured: no next-kind label either.
+    g_commonConfig.SetTrendGroupCount(0);
     EXPECT_EQ(Grid().GetSoftKeyLabel(3), nullptr);
     g_commonConfig.SetTrendGroupCount(1);
     EXPECT_NE(Grid().GetSoftKeyLabel(3), nullptr);
