@@ -9,8 +9,10 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/current_alarms_screen.h"
 #include "views/device_state_screen.h"
 #include "views/diagnostics_screen.h"
+#include "views/event_archive_screen.h"
 #include "views/grid_screen.h"
 #include "views/io_overview_screen.h"
 #include "views/regulator_trend.h"
@@ -145,7 +147,7 @@ struct ModeClassList {
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
 using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CTechMode,
-                                  CStateMode, CDebugMode>;
+                                  CStateMode, CDebugMode, CCurrMode, CArchMode>;
 
 }  // namespace
 
@@ -199,6 +201,8 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id == kModeTech) return storage.Build<CTechMode>();
     if (id == kModeState) return storage.Build<CStateMode>();
     if (id == kModeDebug) return storage.Build<CDebugMode>();
+    if (id == kModeAlarms) return storage.Build<CCurrMode>();
+    if (id == kModeJournal) return storage.Build<CArchMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }
