@@ -9,6 +9,7 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/bar_graph_screen.h"
 #include "views/current_alarms_screen.h"
 #include "views/device_state_screen.h"
 #include "views/diagnostics_screen.h"
@@ -147,7 +148,7 @@ struct ModeClassList {
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
 using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CTechMode,
-                                  CStateMode, CDebugMode, CCurrMode, CArchMode>;
+                                  CStateMode, CDebugMode, CCurrMode, CArchMode, CBarsMode>;
 
 }  // namespace
 
@@ -203,6 +204,7 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id == kModeDebug) return storage.Build<CDebugMode>();
     if (id == kModeAlarms) return storage.Build<CCurrMode>();
     if (id == kModeJournal) return storage.Build<CArchMode>();
+    if (id == kModeBars) return storage.Build<CBarsMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }

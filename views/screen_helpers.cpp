@@ -160,11 +160,11 @@ void DrawNoValueText(int x, int y, bool off) {
 
 bool IsBlinkDark() { return g_now.GetHundredths() < 50; }
 
-void PutAlarmMarksAt(const CAbstractInput& input, int x, int y) {
+void PutAlarmMarksAt(const CAbstractInput& input, int x, int y, int font) {
     uint8_t mark = input.IsHighAlarm() ? 'H' : 'L';
     if (!input.IsSilenced() && IsBlinkDark()) mark = ' ';
-    g_graphics.PutCharAt(mark, x, y, kFontMedium, false);
-    g_graphics.PutChar(input.IsOuterAlarm() ? mark : static_cast<uint8_t>(' '), kFontMedium, false);
+    g_graphics.PutCharAt(mark, x, y, font, false);
+    g_graphics.PutChar(input.IsOuterAlarm() ? mark : static_cast<uint8_t>(' '), font, false);
 }
 
 // ---------------------------------------------------------------------------

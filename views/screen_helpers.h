@@ -93,7 +93,7 @@ bool IsTwoStateInverted(CChannelRef ref);
 void DrawNoValueText(int x, int y, bool off);
 // The channel's two alarm-mark characters: H or L (blinking once a second
 // while not silenced), then the same again for an LL/HH limit, else a blank.
-void PutAlarmMarksAt(const CAbstractInput& input, int x, int y);
+void PutAlarmMarksAt(const CAbstractInput& input, int x, int y, int font = 1);
 // Whether blinking texts are in their dark half (the hundredths of the
 // current second below 50).
 bool IsBlinkDark();
