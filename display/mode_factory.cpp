@@ -11,6 +11,7 @@
 #include "display/graphics.h"
 #include "views/bar_graph_screen.h"
 #include "views/current_alarms_screen.h"
+#include "views/cycle_screen.h"
 #include "views/device_state_screen.h"
 #include "views/diagnostics_screen.h"
 #include "views/event_archive_screen.h"
@@ -147,8 +148,8 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CTechMode,
-                                  CStateMode, CDebugMode, CCurrMode, CArchMode, CBarsMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode,
+                                  CTechMode, CStateMode, CDebugMode, CCurrMode, CArchMode, CBarsMode>;
 
 }  // namespace
 
@@ -199,6 +200,7 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id == kModeGrid) return storage.Build<CAnalogMode>();
     if (id == kModeTrend) return storage.Build<CTrendMode>();
     if (id == kModeLoopTrend) return storage.Build<CRegTrendMode>();
+    if (id == kModeProgram) return storage.Build<CCycleMode>();
     if (id == kModeTech) return storage.Build<CTechMode>();
     if (id == kModeState) return storage.Build<CStateMode>();
     if (id == kModeDebug) return storage.Build<CDebugMode>();
