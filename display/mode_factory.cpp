@@ -9,6 +9,7 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "views/accounting_report_screen.h"
 #include "views/bar_graph_screen.h"
 #include "views/current_alarms_screen.h"
 #include "views/cycle_screen.h"
@@ -149,7 +150,7 @@ struct ModeClassList {
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
 using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode,
-                                  CTechMode, CStateMode, CDebugMode, CCurrMode, CArchMode, CBarsMode>;
+                                  CTechMode, CStateMode, CDebugMode, CCurrMode, CArchMode, CBarsMode, CHozMode>;
 
 }  // namespace
 
@@ -207,6 +208,7 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id == kModeAlarms) return storage.Build<CCurrMode>();
     if (id == kModeJournal) return storage.Build<CArchMode>();
     if (id == kModeBars) return storage.Build<CBarsMode>();
+    if (id == kModeReports) return storage.Build<CHozMode>();
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }
