@@ -9,6 +9,7 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "display/settings_modes.h"
 #include "views/accounting_report_screen.h"
 #include "views/bar_graph_screen.h"
 #include "views/current_alarms_screen.h"
@@ -18,6 +19,7 @@
 #include "views/event_archive_screen.h"
 #include "views/grid_screen.h"
 #include "views/io_overview_screen.h"
+#include "views/limit_table_screen.h"
 #include "views/regulator_trend.h"
 #include "views/trend_screen.h"
 
@@ -150,7 +152,11 @@ struct ModeClassList {
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
 using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode,
-                                  CTechMode, CStateMode, CDebugMode, CCurrMode, CArchMode, CBarsMode, CHozMode>;
+                                  CLimitMode, CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode,
+                                  CProgExtChanMode, CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode,
+                                  CProgNetMode, CProgNetParsMode, CProgCommonMode, CProgInterTrendMode,
+                                  CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode, CTechMode, CStateMode,
+                                  CDebugMode, CCurrMode, CArchMode, CBarsMode, CHozMode>;
 
 }  // namespace
 
@@ -198,17 +204,37 @@ const StateReset kStateReset([] {
 
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
-    if (id == kModeGrid) return storage.Build<CAnalogMode>();
-    if (id == kModeTrend) return storage.Build<CTrendMode>();
-    if (id == kModeLoopTrend) return storage.Build<CRegTrendMode>();
-    if (id == kModeProgram) return storage.Build<CCycleMode>();
-    if (id == kModeTech) return storage.Build<CTechMode>();
-    if (id == kModeState) return storage.Build<CStateMode>();
-    if (id == kModeDebug) return storage.Build<CDebugMode>();
-    if (id == kModeAlarms) return storage.Build<CCurrMode>();
-    if (id == kModeJournal) return storage.Build<CArchMode>();
-    if (id == kModeBars) return storage.Build<CBarsMode>();
-    if (id == kModeReports) return storage.Build<CHozMode>();
+    switch (id) {
+    case kModeGrid: return storage.Build<CAnalogMode>();
+    case kModeTrend: return storage.Build<CTrendMode>();
+    case kModeLoopTrend: return storage.Build<CRegTrendMode>();
+    case kModeProgram: return storage.Build<CCycleMode>();
+    case kModeTech: return storage.Build<CTechMode>();
+    case kModeState: return storage.Build<CStateMode>();
+    case kModeDebug: return storage.Build<CDebugMode>();
+    case kModeAlarms: return storage.Build<CCurrMode>();
+    case kModeJournal: return storage.Build<CArchMode>();
+    case kModeBars: return storage.Build<CBarsMode>();
+    case kModeReports: return storage.Build<CHozMode>();
+    case kModeLimits: return storage.Build<CLimitMode>();
+    case kModeInputSettings: return storage.Build<CProgInpMode>();
+    case kModeEvalSettings: return storage.Build<CProgEvalMode>();
+    case kModeOutputSettings: return storage.Build<CProgOutMode>();
+    case kModeAnalogOutSettings: return storage.Build<CProgAnalogOutMode>();
+    case kModeExtChanSettings: return storage.Build<CProgExtChanMode>();
+    case kModeTimerSettings: return storage.Build<CProgTimerMode>();
+    case kModeArchiveSettings: return storage.Build<CProgTrendMode>();
+    case kModeLoopSettings: return storage.Build<CProgControlMode>();
+    case kModeCycleSettings: return storage.Build<CProgCycleMode>();
+    case kModeNetSettings: return storage.Build<CProgNetMode>();
+    case kModeNetParsSettings: return storage.Build<CProgNetParsMode>();
+    case kModeCommonSettings: return storage.Build<CProgCommonMode>();
+    case kModeTrendGroupSettings: return storage.Build<CProgInterTrendMode>();
+    case kModeBarGroupSettings: return storage.Build<CProgInterBarMode>();
+    case kModeGridSettings: return storage.Build<CProgInterAnalogMode>();
+    case kModeCheck: return storage.Build<CProgCheckMode>();
+    default: break;
+    }
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }
