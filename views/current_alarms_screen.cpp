@@ -14,9 +14,13 @@
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "views/limit_table_screen.h"
 #include "views/screen_helpers.h"
 
 CurrentAlarmsState g_currentAlarms;
+
+// Every input, evaluated and network channel and output fits the shared list.
+static_assert(kChannelListCapacity >= kFlatChannelCount + kFlatOutputCount);
 
 namespace {
 
@@ -252,9 +256,9 @@ void CCurrMode::RebuildList() {
     int n = 0;
     bool changed = false;
     const auto put = [&](CChannelRef ref) {
-        if (n >= kAlarmListCapacity) return;
-        if (!(s.list[n] == ref)) {
-            s.list[n] = ref;
+        if (n >= kChannelListCapacity) return;
+        if (!(g_channelListRefs[n] == ref)) {
+            g_channelListRefs[n] = ref;
             changed = true;
         }
         ++n;
@@ -299,7 +303,7 @@ void CCurrMode::RebuildList() {
     // The cursor follows its object.
     int found = -1;
     for (int i = 0; i < n && found < 0; ++i) {
-        if (s.list[i] == s.selected) found = i;
+        if (g_channelListRefs[i] == s.selected) found = i;
     }
     g_scrollIndex = found < 0 ? 0 : found;
     g_scrollRow = found < 0 ? 0 : std::min(found, kPageRows - 1);
@@ -310,7 +314,7 @@ void CCurrMode::FindWhereShown(int index) {
     std::fill(std::begin(s.whereShown), std::end(s.whereShown), uint8_t{0});
     s.shownSomewhere = 0;
     if (!HasEntry(index)) return;
-    const CChannelRef ref = s.list[index];
+    const CChannelRef ref = g_channelListRefs[index];
     const int k = ObjectNumber(ref);
     s.whereShown[kWhereScheme] = static_cast<uint8_t>(FindScheme(k));
     s.whereShown[kWhereTrend] = static_cast<uint8_t>(FindTrendGroup(k));
@@ -326,7 +330,7 @@ void CCurrMode::FindWhereShown(int index) {
 
 bool CCurrMode::IsReleasableEntry() {
     if (!HasEntry(g_scrollIndex)) return false;
-    const CChannelRef ref = g_currentAlarms.list[g_scrollIndex];
+    const CChannelRef ref = g_channelListRefs[g_scrollIndex];
     if (!IsOutputEntry(ref)) return false;
     const COutput* output = GetOutput(ref.GetNumber());
     return output != nullptr && output->IsBlocked() &&
@@ -413,7 +417,7 @@ void CCurrMode::DrawEntry(int index, int line, bool band, bool highlighted) {
     }
     g_graphics.SetColours(text, background);
 
-    const CChannelRef ref = s.list[index];
+    const CChannelRef ref = g_channelListRefs[index];
     const int y1 = y + 2, y2 = y + 15;
     g_graphics.SetCursor(30, y1);
     const COutput* output = nullptr;
@@ -557,7 +561,7 @@ int CCurrMode::OnKey(int key) {
         }
     }
     if (key == kKeySoft4 && IsReleasableEntry()) {
-        ReleaseBlockedOutput(s.list[g_scrollIndex].GetNumber());
+        ReleaseBlockedOutput(g_channelListRefs[g_scrollIndex].GetNumber());
         SetStatus(g_runStatus, kRunOutputsChanged);
         g_displayManager.RedrawMode(true, true);
         return kKeyUsed;
@@ -572,7 +576,7 @@ int CCurrMode::OnKey(int key) {
         return kKeyUsed;
     }
     const int result = CScrollMode::OnKey(key);
-    s.selected = HasEntry(g_scrollIndex) ? s.list[g_scrollIndex] : CChannelRef(kNoSelectionGroup, 0);
+    s.selected = HasEntry(g_scrollIndex) ? g_channelListRefs[g_scrollIndex] : CChannelRef(kNoSelectionGroup, 0);
     return result;
 }
 

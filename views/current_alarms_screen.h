@@ -10,15 +10,14 @@
 #include "core/channel_ref.h"
 #include "display/show_mode.h"
 
-// The list: measured inputs, evaluated and network channels, then outputs
-// (group 17 with the output number).
-inline constexpr int kAlarmListCapacity = 475;
 inline constexpr uint32_t kNoSelectionGroup = 18;
 
 enum WherePlace : int { kWhereScheme = 0, kWhereTrend = 1, kWhereBars = 2, kWhereGrid = 3, kWherePlaces = 4 };
 
+// The list itself is the list screens' shared channel list
+// (g_channelListRefs): measured inputs, evaluated and network channels,
+// then outputs (group 17 with the output number).
 struct CurrentAlarmsState {
-    CChannelRef list[kAlarmListCapacity];
     int16_t total;
     int16_t inputs;
     int16_t evaluated;

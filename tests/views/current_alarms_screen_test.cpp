@@ -19,6 +19,7 @@
 #include "tests/support/display_fixture.h"
 #include "tests/support/screen_reader.h"
 #include "views/current_alarms_screen.h"
+#include "views/limit_table_screen.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
         return static_cast<CCurrMode&>(*g_displayManager.GetCurrentMode());
     }
     static const CurrentAlarmsState& State() { return g_currentAlarms; }
-    static CChannelRef Entry(int i) { return g_currentAlarms.list[i]; }
+    static CChannelRef Entry(int i) { return g_channelListRefs[i]; }
     void Rebuild() {
         g_displayManager.RedrawMode(true, true);
         DrawNow();
