@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/channel_ref.h"
 #include "core/config_records.h"
@@ -145,12 +144,7 @@ void CBarsMode::Validate() {
     if (index_ < 0 || index_ >= GetGroupCount()) index_ = 0;
 }
 
-const char* CBarsMode::GetTitle() const {
-    constexpr std::size_t kNameLength = sizeof(BarGroupConfig::name);
-    std::memcpy(g_titleBuffer, Record().name, kNameLength);
-    g_titleBuffer[kNameLength] = 0;
-    return g_titleBuffer;
-}
+const char* CBarsMode::GetTitle() const { return GetGroupTitle(Record().name); }
 
 bool CBarsMode::IsSelectedBar(const VerticalBar& bar) const {
     return selection_ == bar.index || (bar.kind == kOuterBar && selection_ == bar.index + 1);
@@ -494,11 +488,7 @@ void CBarsMode::DrawHBar(int row, CChannelRef channel, bool full, int y) {
 // Keys
 
 void CBarsMode::PageGroups(int step) {
-    const int count = GetGroupCount();
-    if (count == 0) return;
-    int next = index_ + step;
-    if (next < 0) next = count - 1;
-    if (next >= count) next = 0;
+    const int next = StepGroupIndex(index_, step, GetGroupCount());
     if (next == index_) return;
     index_ = next;
     Reset(true);
@@ -541,9 +531,9 @@ int CBarsMode::OnKey(int key) {
 
 SoftKeyLabel CBarsMode::GetSoftKeyLabel(int i) {
     switch (i) {
-    case 3: return g_commonConfig.HasOneGroupKind() ? nullptr : GetNextKindLabel();
-    case 4: return GetGroupCount() == 1 ? nullptr : GetPreviousGroupLabel();
-    case 5: return GetGroupCount() == 1 ? nullptr : GetNextGroupLabel();
+    case 3:
+    case 4:
+    case 5: return GetGroupSoftKeyLabel(i, GetGroupCount());
     case 6: return selection_ >= 0 && selection_ < kVerticalBars ? kTrendLabel : nullptr;
     default: return CShowMode::GetSoftKeyLabel(i);
     }

@@ -1,6 +1,7 @@
 #include "views/screen_helpers.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/channel_ref.h"
 #include "core/config_records.h"
@@ -196,3 +197,26 @@ bool IsTwoStateInverted(CChannelRef ref) {
 SoftKeyLabel GetNextKindLabel() { return kNextKindLabel; }
 SoftKeyLabel GetPreviousGroupLabel() { return kPreviousGroupLabel; }
 SoftKeyLabel GetNextGroupLabel() { return kNextGroupLabel; }
+
+SoftKeyLabel GetGroupSoftKeyLabel(int i, int groupCount) {
+    switch (i) {
+    case 3: return g_commonConfig.HasOneGroupKind() ? nullptr : GetNextKindLabel();
+    case 4: return groupCount == 1 ? nullptr : GetPreviousGroupLabel();
+    case 5: return groupCount == 1 ? nullptr : GetNextGroupLabel();
+    default: return nullptr;
+    }
+}
+
+int StepGroupIndex(int index, int step, int count) {
+    if (count <= 0) return index;
+    int next = index + step;
+    if (next < 0) next = count - 1;
+    if (next >= count) next = 0;
+    return next;
+}
+
+const char* GetGroupTitle(const uint8_t (&name)[19]) {
+    std::memcpy(g_titleBuffer, name, sizeof name);
+    g_titleBuffer[sizeof name] = 0;
+    return g_titleBuffer;
+}

@@ -110,8 +110,17 @@ void PutProgramNumber(int program, int font = 1);
 bool IsProgramPauseShown();
 
 // ---------------------------------------------------------------------------
-// Soft-key labels of the group screens
+// Group screens (grid screens, bar groups)
 
 SoftKeyLabel GetNextKindLabel();
 SoftKeyLabel GetPreviousGroupLabel();
 SoftKeyLabel GetNextGroupLabel();
+// Soft keys 9-11 (i 3-5): the next kind of screen unless one kind alone has
+// groups, the previous and the next group unless there is only one group;
+// null for any other i.
+SoftKeyLabel GetGroupSoftKeyLabel(int i, int groupCount);
+// The index one step (-1 back, +1 on) from index among count groups, round
+// at the ends; index itself without groups.
+int StepGroupIndex(int index, int step, int count);
+// A group record's 19-character name as the screen's title.
+const char* GetGroupTitle(const uint8_t (&name)[19]);
