@@ -205,6 +205,25 @@ TEST_F(CurrentAlarmsTest, NavigationEndsWithKey12AndAnEmptyCellDoesNotJump) {
     EXPECT_EQ(screen::PixelAt(100, 60), PaletteColour(kColourBlue));
 }
 
+TEST_F(CurrentAlarmsTest, AcknowledgingOnTheListRebuildsIt) {
+    SetChannelAlarm(0, false);
+    SwitchOn(20, OutputConfig::kSignal, false);
+    ShowAlarms();
+    ASSERT_EQ(State().total, 2);
+    // A new alarm the list has not taken in yet.
+    SetChannelAlarm(1, false);
+    Press(kKeyAck);
+    const CAbstractInput& input = *GetInputObject(CChannelRef::FromFlatIndex(0));
+    EXPECT_TRUE(input.IsAcknowledged());
+    DrawNow();
+    EXPECT_EQ(State().total, 3);
+    Press(kKeyAck);  // the second acknowledge silences; silenced alarms stay listed
+    EXPECT_TRUE(input.IsSilenced());
+    EXPECT_TRUE(GetOutput(20)->IsSilenced());
+    DrawNow();
+    EXPECT_EQ(State().total, 3);
+}
+
 TEST_F(CurrentAlarmsTest, InConfigurationModeKey12ReleasesABlockedOutput) {
     COutput& output = SwitchOn(40, OutputConfig::kBlock, false, kOutputBlocked);
     g_outputConfigs[40].SetLatch(true);
