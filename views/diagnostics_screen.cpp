@@ -25,7 +25,6 @@ const StateReset kStateReset([] {
     g_debugRawThermo = 0;
 });
 
-constexpr int kAdv = 6;
 constexpr int kChipViews = 3;
 constexpr int kDumpRows = 26;
 constexpr int kRowBytes = 12;

@@ -291,6 +291,11 @@ void CArchMode::DrawRowBand(int line, unsigned background) {
     if (line < 0 || line >= kPageRows) return;
     const int top = 32 + 16 * line;
     g_graphics.FillRect(kLeft, top, kRight, top + 15, background, true);
+}
+
+void CArchMode::DrawColumnLines(int line) {
+    if (line < 0 || line >= kPageRows) return;
+    const int top = 32 + 16 * line;
     for (int x : kColumnLines) g_graphics.DrawVLine(x, top, top + 15, kText, true);
 }
 
@@ -298,6 +303,7 @@ void CArchMode::DrawRow(int index, int line) {
     DrawRowBand(line, kColourWorkArea);
     g_graphics.SetColours(kText, kColourWorkArea);
     DrawRowText(index, line);
+    DrawColumnLines(line);
 }
 
 void CArchMode::DrawRowText(int index, int line) {
@@ -372,6 +378,7 @@ void CArchMode::DrawCursor(bool on) {
     DrawRowBand(g_scrollRow, background);
     g_graphics.SetColours(on ? kHighlightText : kText, background);
     DrawRowText(g_scrollIndex, g_scrollRow);
+    DrawColumnLines(g_scrollRow);
     g_graphics.SetColours(kText, kColourWorkArea);
 }
 

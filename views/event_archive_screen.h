@@ -27,6 +27,7 @@ public:
 private:
     static void DrawRowBand(int line, unsigned background);
     static void DrawRowText(int index, int line);
+    static void DrawColumnLines(int line);
     static void DrawEvent(const EventRecord& record, int y);
     static void OpenTrendAtSelection();
 };
