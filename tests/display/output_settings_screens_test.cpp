@@ -392,16 +392,12 @@ TEST_F(OutputScreenTest, AConditionChosenOnTheScreenSwitchesTheOutputAfterTheApp
 }
 
 TEST_F(OutputScreenTest, OutputRecordsOfAnyBytesDrawAndEditWithinBounds) {
-    uint32_t seed = 777;
-    const auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<uint8_t>(seed >> 16);
-    };
+    RecordNoise noise(777);
     for (int pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(pattern);
         ResetBetweenCases();
         auto* bytes = reinterpret_cast<uint8_t*>(&g_outputConfigs[20]);
-        for (unsigned i = 0; i < sizeof(OutputConfig); ++i) bytes[i] = pattern == 0 ? 0xFF : next();
+        noise.Fill(bytes, sizeof(OutputConfig), pattern);
         constexpr uint8_t kTypes[4] = {1, 0, 2, 5};  // no pulse-width output: it has no sections
         bytes[9] = static_cast<uint8_t>((bytes[9] & ~0x07) | kTypes[pattern]);
         bytes[11] |= 0x02;

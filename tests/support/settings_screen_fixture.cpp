@@ -95,6 +95,16 @@ void SettingsScreenFixture::ResetBetweenCases() {
     DrawNow();
 }
 
+uint8_t RecordNoise::Next() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed_ >> 16);
+}
+
+void RecordNoise::Fill(void* record, std::size_t size, int pattern) {
+    auto* bytes = static_cast<uint8_t*>(record);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = pattern == 0 ? 0xFF : Next();
+}
+
 bool ValuesFitField(const DialogItemDesc& row) {
     const unsigned shift = MaskShift(row.mask);
     switch (row.type) {

@@ -4,6 +4,8 @@
 // operator does it, and the configuration left so that the changes are
 // applied. With readers of the table rows for the checks against the
 // records.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
@@ -41,6 +43,19 @@ protected:
     void OpenEveryRow();
     // The built-in image again, and the device started on it.
     void ResetBetweenCases();
+};
+
+// Bytes of records from elsewhere (an image of another device): one
+// pseudo-random sequence from a seed.
+class RecordNoise {
+public:
+    explicit RecordNoise(uint32_t seed) : seed_(seed) {}
+    uint8_t Next();
+    // size bytes of a record: all 0xFF for pattern 0, else from the sequence.
+    void Fill(void* record, std::size_t size, int pattern);
+
+private:
+    uint32_t seed_;
 };
 
 // What a row of a table edits, as the checks against the records write it:
