@@ -162,7 +162,7 @@ constexpr auto kCycleDrafts = [] {
             const int row = kLineFirst[line] + 2 * c;
             const unsigned j = static_cast<unsigned>(4 * line + c);
             r[static_cast<std::size_t>(row)] =
-                Put(Channel(28 + 2 * j, 9, true).Act(kCommitRedraw), TriggerX(c), y, kLineLabels[line], kDefinedRow);
+                Put(Channel(28 + 2 * j, 9, true).Act(kCommitRedraw), TriggerX(c), y, kLineLabels[line]);
             r[static_cast<std::size_t>(row + 1)] =
                 Put(Menu(29 + 2 * j, kWholeByte, kProgramMenu), TriggerX(c) + kTriggerMenuDx, y, kLineLabels[line], row + 1);
         }
@@ -197,7 +197,7 @@ constexpr auto kCycleDrafts = [] {
         const unsigned offset = 3 + 3 * static_cast<unsigned>(s);
         r[static_cast<std::size_t>(label)] = Put(Lbl(kStepNumbers[s]), x, y);
         r[static_cast<std::size_t>(menu)] =
-            Put(Menu(offset, Bits(6, 7), kChannelActionMenu).Act(kCommitRedraw), x + 32, y, label, kDefinedRow);
+            Put(Menu(offset, Bits(6, 7), kChannelActionMenu).Act(kCommitRedraw), x + 32, y, label);
         if (s == 0) PutClock(r, {127, 128, 129, 130, 131}, offset, x + 124, y, label, menu + 1);
         else PutClock(r, {menu + 1, 187 + 2 * (s - 1), menu + 2, 188 + 2 * (s - 1), menu + 3}, offset, x + 124, y, label, menu + 1);
     }
@@ -296,8 +296,13 @@ void CProgCycleScr::Draw(bool full) {
     const CycleProgram* program = GetProgram();
     g_graphics.SetColours(control ? kColourScrollTrack : kColourDimText, kColourNearBlack);
     g_graphics.SetCursor(100, 49);
-    if (objectIndex_ == 0) g_graphics.PutString(kIdleProgramText.c_str(), kFontMedium, false);
-    else g_graphics.PutNumber2(objectIndex_, kFontMedium, false);
+    if (objectIndex_ == 0) {
+        g_graphics.PutString(kIdleProgramText.c_str(), kFontMedium, false);
+    } else {
+        // Over the idle program's text when the program is stepped without a clear.
+        g_graphics.PutNumber2(objectIndex_, kFontMedium, false);
+        g_graphics.PutSpaces(static_cast<int>(kIdleProgramText.size()) - 2, kFontMedium);
+    }
     const bool shown = control && program != nullptr && program->IsEnabled();
     g_graphics.SetColours(shown ? kColourScrollTrack : kColourDimText, kColourNearBlack);
     g_graphics.PutNumber2At(std::min<int>(g_cycleParticipantIndex, 11) + 1, 122, kParticipantY, kFontMedium, false);

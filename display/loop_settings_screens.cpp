@@ -407,7 +407,7 @@ constexpr auto kMainTail = [] {
     for (int i : {15, 17}) {
         DialogItemDesc& line = r[static_cast<std::size_t>(i)].row;
         line.xField = static_cast<uint16_t>(kThirdColumn);
-        line.y = static_cast<uint16_t>(kTailTop + (i == 15 ? 7 : 15) * kLoopLayout.pitch - 2);
+        line.y = static_cast<uint16_t>(kTailTop + (i == 15 ? 7 : 15) * kLoopLayout.pitch - 1);
         line.width = static_cast<uint16_t>(kLoopLayout.columnWidth);
         line.height = 0;
     }

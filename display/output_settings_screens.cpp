@@ -64,10 +64,11 @@ constexpr MenuOptions kBlinkMenu{kBlinkTexts};
 // Condition sections.
 constexpr const char* kOnHeading = "Условие включения:"_st;
 constexpr const char* kOffHeading = "Условие выключения:"_st;
-constexpr const char* kMasksEmpty = "маска пуста: не включ."_st;
-constexpr const char* kMasksSet = "маски заданы"_st;
-constexpr const char* kLogicEmpty = "итог пуст"_st;
-constexpr const char* kLogicSet = "итог задан"_st;
+// The two texts of a status row take one width: the shorter covers the longer.
+constexpr const char* kMasksEmpty = kStaticDisplayText<PadDisplayText<22>("маска пуста: не включ."_dt)>.c_str();
+constexpr const char* kMasksSet = kStaticDisplayText<PadDisplayText<22>("маски заданы"_dt)>.c_str();
+constexpr const char* kLogicEmpty = kStaticDisplayText<PadDisplayText<10>("итог пуст"_dt)>.c_str();
+constexpr const char* kLogicSet = kStaticDisplayText<PadDisplayText<10>("итог задан"_dt)>.c_str();
 constexpr const char* kFormLabel = "Логика"_st;
 constexpr const char* kModeLabel = "Режим"_st;
 constexpr const char* kObjectLabel = "Объект"_st;

@@ -95,11 +95,12 @@ TEST_F(CycleScreenTest, TheIdleProgramHasNoSuccessorOrSchedule) {
     EXPECT_TRUE(Screen().IsItemVisible(24));
     EXPECT_TRUE(Screen().IsItemVisible(71));
     EXPECT_EQ(Read(100, 49, 4, 1), Shown("ожид"));
-    LeaveConfiguration();
-    Open(1);
+    // The next program is drawn over it without a clear.
+    Press(kKeySoft2);
+    EXPECT_EQ(Current().GetIndex(), 1);
+    EXPECT_EQ(Read(100, 49, 4, 1), "01  ");
     EXPECT_EQ(SelectableRows().count(10), 1u);
     EXPECT_TRUE(Screen().IsItemVisible(14));
-    EXPECT_EQ(Read(100, 49, 2, 1), "01");
 }
 
 TEST_F(CycleScreenTest, TheParticipantsKindDecidesItsRows) {

@@ -297,6 +297,9 @@ TEST_F(OutputScreenTest, TheStatusTextsFollowTheRecord) {
     g_displayManager.RequestFullRedraw();
     DrawNow();
     EXPECT_EQ(ReadTrimmed(x, y, 22, 1), Shown("маска пуста: не включ."));
+    // A bit of mask 2 (channel 0's LL): the shorter text covers the longer.
+    Open(47, true);
+    EXPECT_EQ(ReadTrimmed(x, y, 22, 1), Shown("маски заданы"));
     // The mask mode reads by the output's type in mode 3.
     const DialogItemDesc* mode = Screen().GetItem(41);
     EXPECT_EQ(ReadTrimmed(mode->GetX(), mode->GetY(), 11, 1), Shown("новые/ИЛИ"));
