@@ -68,7 +68,8 @@ public:
 
 protected:
     CDialogItem() = default;
-    ~CDialogItem() = default;
+    // Virtual: the reset around every test renews each item through its own class.
+    virtual ~CDialogItem() = default;
 
     const DialogItemDesc* row_ = nullptr;
     uint16_t value_ = 0;

@@ -238,7 +238,7 @@ constexpr auto ReadSourceRows(int local) {
 // table are checked against the row lists they were written from.
 
 // Current inputs (type 10).
-constexpr auto kCurrentSpec = JoinRows(
+constexpr auto kCurrentWritten = JoinRows(
     HeaderRows(),                                                                // 0-3
     std::to_array<RowDraft>({Lbl(kAsDiscrete), Check(41, 3).Act(kCommitEnterAgain)}),  // 4, 5
     TagAndUnitRows(),                                                            // 6-9
@@ -263,7 +263,7 @@ constexpr auto kCurrentSpec = JoinRows(
     HysteresisRows(58),                                                          // 58-62
     LimitRows(63),                                                               // 63-77
     std::to_array<RowDraft>({SubtypeAt(kSubtypeMenu, Bits(5, 7))}));             // 78
-constexpr auto kCurrentDrafts = LayOutRows<79>(kCurrentSpec, kSettingsLayout, kSwitchedOnRow);
+constexpr auto kCurrentDrafts = LayOutRows<79>(kCurrentWritten, kSettingsLayout, kSwitchedOnRow);
 static_assert(RowTypesAre(kCurrentDrafts, kRowStatic,
                           "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 28, 30, 32, 34, 36, 39, 41, 43-44, 46, 48,"
                           "50-51, 53-54, 56, 58-60, 63, 66, 69, 72, 75"));
@@ -406,7 +406,7 @@ static_assert(RowTypesAre(kPneumaticDrafts, kRowBox, "22-23, 33-34, 54-55"));
 
 // Thermocouples (type 4) and resistance thermometers (type 6): the same rows
 // but for the sensor menu.
-constexpr auto TemperatureSpec(const MenuOptions& sensors) {
+constexpr auto TemperatureRows(const MenuOptions& sensors) {
     return JoinRows(HeaderRows(),                                                // 0-3
                     TagAndUnitRows(),                                            // 4-7
                     std::to_array<RowDraft>({
@@ -429,8 +429,8 @@ constexpr auto TemperatureSpec(const MenuOptions& sensors) {
                     std::to_array<RowDraft>({SubtypeAt(kSubtypeMenu, Bits(5, 7))}));  // 68
 }
 constexpr auto kThermocoupleDrafts =
-    LayOutRows<69>(TemperatureSpec(kThermocoupleMenu), kSettingsLayout, kSwitchedOnRow);
-constexpr auto kResistDrafts = LayOutRows<69>(TemperatureSpec(kResistMenu), kSettingsLayout, kSwitchedOnRow);
+    LayOutRows<69>(TemperatureRows(kThermocoupleMenu), kSettingsLayout, kSwitchedOnRow);
+constexpr auto kResistDrafts = LayOutRows<69>(TemperatureRows(kResistMenu), kSettingsLayout, kSwitchedOnRow);
 constexpr const char* kTemperatureStatics =
     "0-2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 26, 28, 30, 32, 34, 37, 39, 41, 43-44, 46, 48-50, 53, 56, 59, 62, 65";
 static_assert(RowTypesAre(kThermocoupleDrafts, kRowStatic, kTemperatureStatics));

@@ -6,7 +6,7 @@
 // A screen describes its rows as data, once (see display/settings_screen.h
 // for the screen side):
 //
-//   constexpr RowDraft kSpec[] = {
+//   constexpr RowDraft kWritten[] = {
 //       Hdr(35, "Вход"_st),                            // 0: on the header line
 //       Lbl("Канал включён"_st), Check(10, 5).Act(1),   // 1, 2
 //       Lbl("Тег"_st),           Text(0, 9),            // 3, 4
@@ -14,11 +14,11 @@
 //       Box(),                                          // 5: frames what follows
 //       Lbl("Предел"_st),        Float(21, 7, true).On(2),
 //   };
-//   constexpr auto kDrafts = LayOutRows<7>(kSpec, kTwoColumns, 2);
+//   constexpr auto kDrafts = LayOutRows<7>(kWritten, kTwoColumns, 2);
 //   const RowTable<7> kRows(kDrafts);                   // GetItem(i) = kRows.Row(i)
 //
 // Rows keep their numbers (access lists and controlling rows name them), so
-// LayOutRows refuses, at compile time, a spec that does not give exactly N
+// LayOutRows refuses, at compile time, a table written with other than N
 // rows; RowTypesAre lets a table pin which of its rows are static texts or
 // boxes (static_assert(RowTypesAre(kDrafts, kRowBox, "26-27, 37-38"))). Geometry comes from the layout: a label starts a line in the
 // current column at the label position, the field after it goes to the
@@ -401,11 +401,11 @@ namespace row_detail {
 inline void TableError(const char*) {}
 }  // namespace row_detail
 
-// Places the rows of a spec and fills in label and controlling rows. Every
+// Places the rows as written and fills in label and controlling rows. Every
 // field without a controlling row of its own is controlled by defaultControl
 // (0-based, -1 none), except that row itself.
 template <std::size_t N>
-constexpr std::array<RowDraft, N> LayOutRows(const RowDraft* spec, std::size_t M, const RowLayout& layout,
+constexpr std::array<RowDraft, N> LayOutRows(const RowDraft* written, std::size_t M, const RowLayout& layout,
                                              int defaultControl) {
     std::array<RowDraft, N> rows{};
     std::size_t n = 0;
@@ -450,7 +450,7 @@ constexpr std::array<RowDraft, N> LayOutRows(const RowDraft* spec, std::size_t M
     };
 
     for (std::size_t i = 0; i < M; ++i) {
-        const RowDraft& s = spec[i];
+        const RowDraft& s = written[i];
         if (s.role == RowRole::kColumn) {
             closeBox();
             if (column + 1 >= layout.columnCount) row_detail::TableError("no column left");
@@ -490,7 +490,7 @@ constexpr std::array<RowDraft, N> LayOutRows(const RowDraft* spec, std::size_t M
         case RowRole::kLabel:
         case RowRole::kHeading:
             // A heading over a framed block ends the block before it.
-            if (s.role == RowRole::kHeading && i + 1 < M && spec[i + 1].role == RowRole::kBox) closeBox();
+            if (s.role == RowRole::kHeading && i + 1 < M && written[i + 1].role == RowRole::kBox) closeBox();
             if (s.role == RowRole::kLabel && row_detail::TextLength(s.target.value.text) > layout.labelChars - 1)
                 row_detail::TableError("a label longer than the label column");
             newLine();
@@ -529,18 +529,18 @@ constexpr std::array<RowDraft, N> LayOutRows(const RowDraft* spec, std::size_t M
 }
 
 template <std::size_t N, std::size_t M>
-constexpr std::array<RowDraft, N> LayOutRows(const RowDraft (&spec)[M], const RowLayout& layout, int defaultControl) {
-    return LayOutRows<N>(spec, M, layout, defaultControl);
+constexpr std::array<RowDraft, N> LayOutRows(const RowDraft (&written)[M], const RowLayout& layout, int defaultControl) {
+    return LayOutRows<N>(written, M, layout, defaultControl);
 }
 
 template <std::size_t N, std::size_t M>
-constexpr std::array<RowDraft, N> LayOutRows(const std::array<RowDraft, M>& spec, const RowLayout& layout,
+constexpr std::array<RowDraft, N> LayOutRows(const std::array<RowDraft, M>& written, const RowLayout& layout,
                                              int defaultControl) {
-    return LayOutRows<N>(spec.data(), M, layout, defaultControl);
+    return LayOutRows<N>(written.data(), M, layout, defaultControl);
 }
 
-// Parts of a spec as one: rows written once and shared by several tables
-// (each part a std::array, e.g. from std::to_array<RowDraft>({...}) or a
+// Pieces of a table as one: rows written once and shared by several tables
+// (each piece a std::array, e.g. from std::to_array<RowDraft>({...}) or a
 // function that writes a group of rows from the number of its first row).
 template <std::size_t... N>
 constexpr std::array<RowDraft, (N + ...)> JoinRows(const std::array<RowDraft, N>&... parts) {

@@ -106,7 +106,7 @@ TEST(SettingsRowsTest, HandlesResolveOnlyToTheirOwnKind) {
 // A small table: the layout places labels, fields, frames and the default
 // controlling row, and numbers label rows by the static before a field.
 constexpr RowLayout kLayout = {{10, 300, 0}, 2, 280, 40, 14, 10, 470};
-constexpr RowDraft kSpec[] = {
+constexpr RowDraft kWritten[] = {
     Hdr(100, "Заголовок"_st),                // 0
     Lbl("Вкл."_st), Check(10, 5),            // 1, 2
     Lbl("Тег"_st), Text(0, 9),               // 3, 4
@@ -116,7 +116,7 @@ constexpr RowDraft kSpec[] = {
     Head("Раздел"_st),                       // 9
     Lbl("Код"_st), Roller(9, kWholeByte, 21).Off(2).Act(kCommitEnterAgain),  // 10, 11
 };
-constexpr auto kDrafts = LayOutRows<12>(kSpec, kLayout, 2);
+constexpr auto kDrafts = LayOutRows<12>(kWritten, kLayout, 2);
 static_assert(RowTypesAre(kDrafts, kRowStatic, "0, 1, 3, 6, 9-10"));
 static_assert(RowTypesAre(kDrafts, kRowBox, "5"));
 const RowTable<12> kTable(kDrafts);

@@ -22,7 +22,7 @@ constexpr const char* kOptionTexts[] = {"нет"_st, "да"_st};
 constexpr MenuOptions kOptions{kOptionTexts};
 
 constexpr RowLayout kLayout = {{28, 334, 0}, 2, 302, 40, 14, 12, 478};
-constexpr RowDraft kSpec[] = {
+constexpr RowDraft kWritten[] = {
     Lbl("Вкл."_st), Check(0, 0).Act(kCommitRedraw),               // 0, 1
     Lbl("Код"_st), Roller(1, Bits(0, 3), 9).On(1),                // 2, 3: while 1 is set
     Lbl("Иначе"_st), Roller(2, kWholeByte, 5).Off(1),             // 4, 5: while 1 is clear
@@ -33,14 +33,14 @@ constexpr RowDraft kSpec[] = {
     Menu(9, Bits(0, 1), kOptions, 6).Act(kCommitEnterAgain).At(200, 400),  // 13
     Check(10, 1).Act(kCommitRebuild).At(40, 300),                 // 14
 };
-constexpr auto kDrafts = LayOutRows<15>(kSpec, kLayout, -1);
+constexpr auto kDrafts = LayOutRows<15>(kWritten, kLayout, -1);
 const RowTable<15> kRows(kDrafts);
 
 // Rows 0-2 of this one only: a static, a static, one field.
-constexpr RowDraft kOneFieldSpec[] = {Lbl("А"_st), Head("Б"_st), Check(0, 1)};
-const RowTable<3> kOneField(LayOutRows<3>(kOneFieldSpec, kLayout, -1));
-constexpr RowDraft kNoFieldSpec[] = {Lbl("А"_st), Box(), Head("Б"_st)};
-const RowTable<3> kNoField(LayOutRows<3>(kNoFieldSpec, kLayout, -1));
+constexpr RowDraft kOneFieldWritten[] = {Lbl("А"_st), Head("Б"_st), Check(0, 1)};
+const RowTable<3> kOneField(LayOutRows<3>(kOneFieldWritten, kLayout, -1));
+constexpr RowDraft kNoFieldWritten[] = {Lbl("А"_st), Box(), Head("Б"_st)};
+const RowTable<3> kNoField(LayOutRows<3>(kNoFieldWritten, kLayout, -1));
 
 int g_table = 0;  // 0 kRows, 1 kOneField, 2 kNoField
 int g_creations = 0;
