@@ -9,8 +9,10 @@
 
 #include "core/config_records.h"
 #include "core/cycle_programs.h"
+#include "core/outputs.h"
 #include "core/status_bytes.h"
 #include "display/cycle_settings_screen.h"
+#include "display/dialog_items.h"
 #include "display/display_manager.h"
 #include "display/settings_modes.h"
 #include "tests/support/settings_screen_fixture.h"
@@ -60,7 +62,9 @@ std::vector<ExpectedField> CycleFields() {
     return f;
 }
 
-TEST(CycleScreenTablesTest, EveryRowEditsItsRecord) {
+TEST(CycleSettingsTablesTest, EveryRowEditsItsRecord) {
+    // A participant without an object: the step menus keep the table's options.
+    g_cyclePrograms[1].participants[0].object = 0;
     CProgCycleScr screen(1, nullptr);
     CheckRowTable(
         "cycle program", screen.GetItemCount(), [&](int r) { return screen.GetItem(r); },
@@ -70,7 +74,7 @@ TEST(CycleScreenTablesTest, EveryRowEditsItsRecord) {
     EXPECT_EQ(screen.GetItemDataSize(110), sizeof(CycleParticipant));
 }
 
-class CycleScreenTest : public SettingsScreenFixture {
+class CycleSettingsTest : public SettingsScreenFixture {
 protected:
     void SetUp() override {
         SettingsScreenFixture::SetUp();
@@ -87,7 +91,7 @@ protected:
     static int Options(int row) { return Screen().GetItem(row)->count - 1; }
 };
 
-TEST_F(CycleScreenTest, TheIdleProgramHasNoSuccessorOrSchedule) {
+TEST_F(CycleSettingsTest, TheIdleProgramHasNoSuccessorOrSchedule) {
     Open(0);
     const std::set<int> rows = SelectableRows();
     EXPECT_EQ(rows.count(10), 0u);
@@ -103,7 +107,7 @@ TEST_F(CycleScreenTest, TheIdleProgramHasNoSuccessorOrSchedule) {
     EXPECT_TRUE(Screen().IsItemVisible(14));
 }
 
-TEST_F(CycleScreenTest, TheParticipantsKindDecidesItsRows) {
+TEST_F(CycleSettingsTest, TheParticipantsKindDecidesItsRows) {
     struct Case {
         uint16_t object;
         bool task;
@@ -130,8 +134,9 @@ TEST_F(CycleScreenTest, TheParticipantsKindDecidesItsRows) {
     EXPECT_NE(channelList, outputList);
 }
 
-TEST_F(CycleScreenTest, AStepOfTheParticipantShownIsStored) {
+TEST_F(CycleSettingsTest, AStepOfTheParticipantShownIsStored) {
     Participant(1, 2).object = 341 + 16;  // output 16
+    const uint8_t otherStep = Participant(1, 0).steps[1].hourAction;
     Open(1);
     // The participant keys step only on a defined program.
     Press(kKeySoft4);
@@ -145,7 +150,7 @@ TEST_F(CycleScreenTest, AStepOfTheParticipantShownIsStored) {
     StepRow(133, 1, false);  // its hour: 0 down to 23
     EXPECT_EQ(Participant(1, 2).steps[1].GetHour(), 23);
     EXPECT_EQ(Participant(1, 2).steps[1].GetAction(), 2);
-    EXPECT_EQ(Participant(1, 0).steps[1].hourAction, 0);
+    EXPECT_EQ(Participant(1, 0).steps[1].hourAction, otherStep);
     Press(kKeySoft3);
     EXPECT_EQ(g_cycleParticipantIndex, 1);
     // An output trigger: the program's own record.
@@ -158,7 +163,7 @@ TEST_F(CycleScreenTest, AStepOfTheParticipantShownIsStored) {
     EXPECT_EQ(g_cycleParticipantIndex, 0);
 }
 
-TEST_F(CycleScreenTest, ProgramControlSwitchedOnTheScreenRunsTheClockAfterTheApply) {
+TEST_F(CycleSettingsTest, ProgramControlSwitchedOnTheScreenRunsTheClockAfterTheApply) {
     g_commonConfig.modeFlags &= static_cast<uint8_t>(~0x04);
     Open(0);
     Passes(20);
@@ -173,7 +178,25 @@ TEST_F(CycleScreenTest, ProgramControlSwitchedOnTheScreenRunsTheClockAfterTheApp
     EXPECT_EQ(g_cycleControl.GetRunTime().seconds, 2);
 }
 
-TEST_F(CycleScreenTest, ProgramRecordsOfAnyBytesDrawAndEditWithinBounds) {
+TEST_F(CycleSettingsTest, AStepSetOnTheScreenSwitchesItsOutputWhenTheIdleProgramStartsAgain) {
+    Open(0);
+    Press(kKeySoft3);  // the last participant
+    ASSERT_EQ(g_cycleParticipantIndex, 11);
+    ASSERT_EQ(Participant(0, 11).GetObject(), 0);
+    // Its object: down from none over the loops to output 16 ("Ручной 1", stored 357).
+    Open(110, true);
+    for (int i = 0; i < 40 && g_channalItem.GetValue() != 357; ++i) Press(kKeyDown);
+    Press(kKeyEnter);
+    ASSERT_EQ(Participant(0, 11).GetObject(), 357);
+    ChooseOption(126, 3);  // at 00:00:00: on
+    EXPECT_EQ(Participant(0, 11).steps[0].GetAction(), 2);
+    EXPECT_FALSE(GetOutput(16)->IsOn());
+    LeaveConfiguration();
+    Passes(2);
+    EXPECT_TRUE(GetOutput(16)->IsOn());
+}
+
+TEST_F(CycleSettingsTest, ProgramRecordsOfAnyBytesDrawAndEditWithinBounds) {
     RecordNoise noise(99);
     for (int pattern = 0; pattern < 2; ++pattern) {
         SCOPED_TRACE(pattern);

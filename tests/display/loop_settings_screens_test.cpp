@@ -18,7 +18,7 @@
 
 namespace {
 
-// Offset of a field of a main loop's own part.
+// Offset of a field that a main loop's record adds.
 template <class T>
 unsigned MainOffset(T MainLoopConfig::*field) {
     static const MainLoopConfig c{};
@@ -126,7 +126,7 @@ std::vector<ExpectedField> Join(std::vector<ExpectedField> a, const std::vector<
     return a;
 }
 
-TEST(LoopScreenTablesTest, EveryRowOfEveryKindEditsItsRecord) {
+TEST(LoopSettingsTablesTest, EveryRowOfEveryKindEditsItsRecord) {
     constexpr unsigned kMain = sizeof(MainLoopConfig);
     constexpr unsigned kAux = sizeof(LoopConfig);
     CheckRowTable(
@@ -143,7 +143,7 @@ TEST(LoopScreenTablesTest, EveryRowOfEveryKindEditsItsRecord) {
 // ---------------------------------------------------------------------------
 // On the running display
 
-class LoopScreenTest : public SettingsScreenFixture {
+class LoopSettingsTest : public SettingsScreenFixture {
 protected:
     void Open(int loop, int level = 1) {
         OpenMode(kModeLoopSettings, loop, level);
@@ -158,7 +158,7 @@ protected:
     }
 };
 
-TEST_F(LoopScreenTest, RowsByTheLoopsRoleInItsPair) {
+TEST_F(LoopSettingsTest, RowsByTheLoopsRoleInItsPair) {
     // Loop 1 is the auxiliary loop of loop 0, loop 2 the main loop of a
     // cascade, loop 0 a main loop without.
     struct Case {
@@ -183,7 +183,7 @@ TEST_F(LoopScreenTest, RowsByTheLoopsRoleInItsPair) {
     EXPECT_FLOAT_EQ(g_mainLoopConfigs[1].GetGain(0), 1.0f);
 }
 
-TEST_F(LoopScreenTest, ALoopMirroringAnotherDeviceHasNoRegulationRows) {
+TEST_F(LoopSettingsTest, ALoopMirroringAnotherDeviceHasNoRegulationRows) {
     g_mainLoopConfigs[0].pvChannel = 213 + 1;  // a network channel
     Open(0);
     for (int r : {5, 8, 12, 17, 21, 25, 32, 46, 50, 53, 86, 105, 107, 110, 126}) EXPECT_FALSE(Screen().IsItemVisible(r)) << r;
@@ -200,7 +200,7 @@ TEST_F(LoopScreenTest, ALoopMirroringAnotherDeviceHasNoRegulationRows) {
     EXPECT_TRUE(Screen().IsItemVisible(86));
 }
 
-TEST_F(LoopScreenTest, ActivityFollowsTheSetpointSourceAndTheNonlinearMode) {
+TEST_F(LoopSettingsTest, ActivityFollowsTheSetpointSourceAndTheNonlinearMode) {
     Open(0);
     // Remote allowed from Manual only with a source of the setpoint.
     EXPECT_FALSE(Screen().IsItemVisible(10));
@@ -231,7 +231,7 @@ TEST_F(LoopScreenTest, ActivityFollowsTheSetpointSourceAndTheNonlinearMode) {
     EXPECT_TRUE(Screen().IsItemVisible(132));
 }
 
-TEST_F(LoopScreenTest, TheAccessLevelsSelectTheirRowsOnly) {
+TEST_F(LoopSettingsTest, TheAccessLevelsSelectTheirRowsOnly) {
     Open(0, 2);
     // The tuning rows that are active (no derivative action, no discrete
     // outputs, non-linear mode off).
@@ -243,7 +243,7 @@ TEST_F(LoopScreenTest, TheAccessLevelsSelectTheirRowsOnly) {
     EXPECT_EQ(SelectableRows(), (std::set<int>{36, 38}));
 }
 
-TEST_F(LoopScreenTest, TheOutputKindFollowsTheHardware) {
+TEST_F(LoopSettingsTest, TheOutputKindFollowsTheHardware) {
     // No current output: every loop has discrete outputs.
     SetSlot3(0);
     Open(0);
@@ -275,7 +275,7 @@ TEST_F(LoopScreenTest, TheOutputKindFollowsTheHardware) {
     EXPECT_EQ(g_mainLoopConfigs[3].GetOutputKind(), LoopConfig::kDirect);
 }
 
-TEST_F(LoopScreenTest, RowsStoreIntoTheLoopsRecord) {
+TEST_F(LoopSettingsTest, RowsStoreIntoTheLoopsRecord) {
     Open(0);
     ChooseOption(52, 4);  // trend period code 3
     EXPECT_EQ(g_mainLoopConfigs[0].GetTrendPeriodCode(), 3);
@@ -294,7 +294,7 @@ TEST_F(LoopScreenTest, RowsStoreIntoTheLoopsRecord) {
     EXPECT_FLOAT_EQ(g_mainLoopConfigs[0].GetErrorThreshold1(), 1.5f);
 }
 
-TEST_F(LoopScreenTest, ACurrentOutputChosenOnTheScreenIsDrivenAfterTheApply) {
+TEST_F(LoopSettingsTest, ACurrentOutputChosenOnTheScreenIsDrivenAfterTheApply) {
     ASSERT_TRUE(g_analogOutputs[0].HasLoopSource());
     Open(0);
     // Current output 1 up to 5: 2 and 4 are free, 3 follows a channel.
@@ -308,7 +308,7 @@ TEST_F(LoopScreenTest, ACurrentOutputChosenOnTheScreenIsDrivenAfterTheApply) {
     EXPECT_NEAR(g_analogOutputs[4].GetCurrent(), 12.0, 1e-3);
 }
 
-TEST_F(LoopScreenTest, LoopRecordsOfAnyBytesDrawAndEditWithinBounds) {
+TEST_F(LoopSettingsTest, LoopRecordsOfAnyBytesDrawAndEditWithinBounds) {
     RecordNoise noise(4242);
     for (int pattern = 0; pattern < 3; ++pattern) {
         SCOPED_TRACE(pattern);

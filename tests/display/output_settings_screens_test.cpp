@@ -88,7 +88,7 @@ std::vector<ExpectedField> LogicSectionFields(int first, int section, int maximu
     return f;
 }
 
-class OutputScreenRowsTest : public DemoDeviceTest {
+class OutputSettingsRowsTest : public DemoDeviceTest {
 protected:
     // The rows of output n's screen as built (the page words as given).
     void Check(const char* name, unsigned n, std::vector<ExpectedField> expected) {
@@ -103,7 +103,7 @@ protected:
     }
 };
 
-TEST_F(OutputScreenRowsTest, EveryRowOfEverySectionEditsItsRecord) {
+TEST_F(OutputSettingsRowsTest, EveryRowOfEverySectionEditsItsRecord) {
     g_outputConditionPages[0] = 17;
     g_outputConditionPages[1] = 17;
     // A discrete output in mask and logic forms; a signalling output in logic form.
@@ -118,7 +118,7 @@ TEST_F(OutputScreenRowsTest, EveryRowOfEverySectionEditsItsRecord) {
     Check("signal logic", 14, Join(OutputHeadFields(), LogicSectionFields(40, 0, 99, 7)));
 }
 
-TEST(OutputScreenTablesTest, TimerAndCurrentOutputRowsEditTheirRecords) {
+TEST(OutputSettingsTablesTest, TimerAndCurrentOutputRowsEditTheirRecords) {
     std::vector<ExpectedField> timers;
     for (unsigned t = 0; t < 10; ++t) {
         const int r = 22 + 8 * static_cast<int>(t);
@@ -152,7 +152,7 @@ TEST(OutputScreenTablesTest, TimerAndCurrentOutputRowsEditTheirRecords) {
 // ---------------------------------------------------------------------------
 // On the running display
 
-class OutputScreenTest : public SettingsScreenFixture {
+class OutputSettingsTest : public SettingsScreenFixture {
 protected:
     void Open(unsigned n) {
         OpenMode(kModeOutputSettings, static_cast<int>(n));
@@ -171,7 +171,7 @@ protected:
     }
 };
 
-TEST_F(OutputScreenTest, RowsAndSectionsByTypeAndForm) {
+TEST_F(OutputSettingsTest, RowsAndSectionsByTypeAndForm) {
     struct Case {
         uint8_t type;
         bool onLogic, offLogic;
@@ -205,7 +205,7 @@ TEST_F(OutputScreenTest, RowsAndSectionsByTypeAndForm) {
     }
 }
 
-TEST_F(OutputScreenTest, ActivityOfTheTypeRows) {
+TEST_F(OutputSettingsTest, ActivityOfTheTypeRows) {
     // A blocking output: no on-time limit; latching only while in use.
     Type(12, 2);
     Open(12u);
@@ -228,7 +228,7 @@ TEST_F(OutputScreenTest, ActivityOfTheTypeRows) {
     EXPECT_FALSE(Screen().IsItemVisible(16));
 }
 
-TEST_F(OutputScreenTest, TheHeadRowsStoreIntoTheRecord) {
+TEST_F(OutputSettingsTest, TheHeadRowsStoreIntoTheRecord) {
     Open(8u);
     g_configStatus &= static_cast<uint8_t>(~kConfigChanged);
     Open(8, true);  // no journal entries
@@ -252,7 +252,7 @@ TEST_F(OutputScreenTest, TheHeadRowsStoreIntoTheRecord) {
     EXPECT_EQ(Screen().GetItemCount(), 92);
 }
 
-TEST_F(OutputScreenTest, MaskRowsFollowTheChannelChosen) {
+TEST_F(OutputSettingsTest, MaskRowsFollowTheChannelChosen) {
     Open(8u);  // on-mask: H of 02.02 (channel 17) in both masks
     const int selector = 42;
     StepRow(selector, 9);  // 01.01 up over 01.02-01.08 to 02.01 and 02.02
@@ -288,7 +288,7 @@ TEST_F(OutputScreenTest, MaskRowsFollowTheChannelChosen) {
     EXPECT_EQ(control, selector + 1);
 }
 
-TEST_F(OutputScreenTest, TheStatusTextsFollowTheRecord) {
+TEST_F(OutputSettingsTest, TheStatusTextsFollowTheRecord) {
     Open(8u);
     const DialogItemDesc* status = Screen().GetItem(52);
     const int x = status->GetX(), y = status->GetY();
@@ -305,7 +305,7 @@ TEST_F(OutputScreenTest, TheStatusTextsFollowTheRecord) {
     EXPECT_EQ(ReadTrimmed(mode->GetX(), mode->GetY(), 11, 1), Shown("новые/ИЛИ"));
 }
 
-TEST_F(OutputScreenTest, LogicRowsEditTheEntryShown) {
+TEST_F(OutputSettingsTest, LogicRowsEditTheEntryShown) {
     Open(14u);  // a signalling output with a logic on-table of 100 entries
     EXPECT_EQ(g_outputEntryMaximum, 99);
     const int entry = 41;
@@ -333,7 +333,7 @@ TEST_F(OutputScreenTest, LogicRowsEditTheEntryShown) {
     EXPECT_EQ(g_outputConfigs[14].GetLogicEntry(false, 1).GetOperandA(), 585);
 }
 
-TEST_F(OutputScreenTest, ADiscreteOutputHasTwoTablesOfFifty) {
+TEST_F(OutputSettingsTest, ADiscreteOutputHasTwoTablesOfFifty) {
     Forms(10, true, true);
     g_outputConditionPages[1] = 0;
     Open(10u);
@@ -346,7 +346,7 @@ TEST_F(OutputScreenTest, ADiscreteOutputHasTwoTablesOfFifty) {
     EXPECT_EQ(g_outputConfigs[10].GetLogicEntry(false, 49).GetOperandA(), 0);
 }
 
-TEST_F(OutputScreenTest, SwitchingAFormRebuildsTheSectionsInPlace) {
+TEST_F(OutputSettingsTest, SwitchingAFormRebuildsTheSectionsInPlace) {
     Open(8u);
     g_outputConditionPages[0] = 17;
     Screen().SetCurrentRow(40);
@@ -373,7 +373,7 @@ TEST_F(OutputScreenTest, SwitchingAFormRebuildsTheSectionsInPlace) {
     EXPECT_TRUE(g_outputConfigs[8].IsOffLogic());
 }
 
-TEST_F(OutputScreenTest, AConditionChosenOnTheScreenSwitchesTheOutputAfterTheApply) {
+TEST_F(OutputSettingsTest, AConditionChosenOnTheScreenSwitchesTheOutputAfterTheApply) {
     // Output 17, a discrete output without conditions, comes on with "Насос 1" (04.01).
     Open(17u);
     StepRow(42, 1, false);  // 01.01 down: the last object (484), then back up
@@ -394,7 +394,7 @@ TEST_F(OutputScreenTest, AConditionChosenOnTheScreenSwitchesTheOutputAfterTheApp
     EXPECT_TRUE(GetOutput(17)->IsOn());
 }
 
-TEST_F(OutputScreenTest, OutputRecordsOfAnyBytesDrawAndEditWithinBounds) {
+TEST_F(OutputSettingsTest, OutputRecordsOfAnyBytesDrawAndEditWithinBounds) {
     RecordNoise noise(777);
     for (int pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(pattern);
@@ -420,9 +420,9 @@ TEST_F(OutputScreenTest, OutputRecordsOfAnyBytesDrawAndEditWithinBounds) {
 // ---------------------------------------------------------------------------
 // Event timers
 
-class TimerScreenTest : public SettingsScreenFixture {};
+class TimerSettingsTest : public SettingsScreenFixture {};
 
-TEST_F(TimerScreenTest, RowsOfADisabledTimerAreGreyAndTheEventCodeOnlyForAnAnalogChannel) {
+TEST_F(TimerSettingsTest, RowsOfADisabledTimerAreGreyAndTheEventCodeOnlyForAnAnalogChannel) {
     OpenMode(kModeTimerSettings, 0);
     ASSERT_TRUE(ScreenIs<CProgTimerScr>());
     // Timer 0 watches channel 17 (analog), timer 1 channel 48 (discrete).
@@ -441,7 +441,7 @@ TEST_F(TimerScreenTest, RowsOfADisabledTimerAreGreyAndTheEventCodeOnlyForAnAnalo
     EXPECT_TRUE(g_eventTimerConfigs[2].StartsOnBegin());
 }
 
-TEST_F(TimerScreenTest, TheWatchedObjectIsStoredAsTheWholeWord) {
+TEST_F(TimerSettingsTest, TheWatchedObjectIsStoredAsTheWholeWord) {
     // An image's "no object" (0xFFFF) shows as out of range; a choice
     // stores exactly the channel.
     g_eventTimerConfigs[3].flags = 0x80;
@@ -456,7 +456,7 @@ TEST_F(TimerScreenTest, TheWatchedObjectIsStoredAsTheWholeWord) {
     EXPECT_TRUE(IsCategoryValueAccepted(2, chosen));
 }
 
-TEST_F(TimerScreenTest, ATimerSetOnTheScreenRunsAfterTheApply) {
+TEST_F(TimerSettingsTest, ATimerSetOnTheScreenRunsAfterTheApply) {
     // Timer 1: on 30 s after "Насос 1" starts; now 0.5 s.
     OpenMode(kModeTimerSettings, 0);
     ChooseOption(33, 1);  // units of 0.1 s
@@ -475,9 +475,9 @@ TEST_F(TimerScreenTest, ATimerSetOnTheScreenRunsAfterTheApply) {
 // ---------------------------------------------------------------------------
 // Current outputs
 
-class AnalogOutputScreenTest : public SettingsScreenFixture {};
+class AnalogOutputSettingsTest : public SettingsScreenFixture {};
 
-TEST_F(AnalogOutputScreenTest, OnlyTheFittedOutputsAreActive) {
+TEST_F(AnalogOutputSettingsTest, OnlyTheFittedOutputsAreActive) {
     // The built-in device has the module of outputs 1-8 and no extension board.
     OpenMode(kModeAnalogOutSettings, 0);
     ASSERT_TRUE(ScreenIs<CProgAnalogOutScr>());
@@ -488,7 +488,7 @@ TEST_F(AnalogOutputScreenTest, OnlyTheFittedOutputsAreActive) {
     EXPECT_EQ(SelectableRows().size(), 8u);
 }
 
-TEST_F(AnalogOutputScreenTest, ASourceChosenOnTheScreenDrivesTheCurrentAfterTheApply) {
+TEST_F(AnalogOutputSettingsTest, ASourceChosenOnTheScreenDrivesTheCurrentAfterTheApply) {
     OpenMode(kModeAnalogOutSettings, 0);
     StepRow(15, 1);  // output 4: none up to the first analog source, 01.01
     EXPECT_EQ(g_analogOutputSources[3], 1);
@@ -498,7 +498,7 @@ TEST_F(AnalogOutputScreenTest, ASourceChosenOnTheScreenDrivesTheCurrentAfterTheA
     EXPECT_NEAR(g_analogOutputs[3].GetCurrent(), 20.0, 1e-3);
 }
 
-TEST_F(AnalogOutputScreenTest, ALoopCodeShowsAsTheLoopAndAChoiceReplacesIt) {
+TEST_F(AnalogOutputSettingsTest, ALoopCodeShowsAsTheLoopAndAChoiceReplacesIt) {
     g_analogOutputSources[4] = 0xF005;
     OpenMode(kModeAnalogOutSettings, 0);
     const DialogItemDesc* row = Screen().GetItem(17);
