@@ -46,14 +46,6 @@ static_assert(kOnWord.size() == 4 && kOffWord.size() == 4 && kTimerCaption.size(
 static_assert(kTimerModeCaption.size() == 4 && kNotConfigured.size() == 8 && kProgramCaption.size() == 7);
 static_assert(kPauseCaption.size() == 6);
 
-constexpr auto kAdjustRow1 = "Изм."_dt;
-constexpr auto kAdjustRow2 = "знач"_dt;
-constexpr auto kTypeRow1 = "Ввод"_dt;
-constexpr auto kTypeRow2 = "числ"_dt;
-const char* const kAdjustLabel[kSoftKeyRows] = {nullptr, kAdjustRow1.c_str(), kAdjustRow2.c_str(),
-                                                 nullptr, nullptr,            nullptr};
-const char* const kTypeLabel[kSoftKeyRows] = {nullptr, kTypeRow1.c_str(), kTypeRow2.c_str(),
-                                               nullptr, nullptr,          nullptr};
 
 // Pictograms: four consecutive font-2 glyphs from these codes; +4 on (or
 // active), +8 inverted.
@@ -120,12 +112,7 @@ void CAnalogMode::Validate() {
     if (index_ < 0 || index_ >= GetScreenCount()) index_ = 0;
 }
 
-const char* CAnalogMode::GetTitle() const {
-    constexpr std::size_t kNameLength = sizeof(GridScreenConfig::name);
-    std::memcpy(g_titleBuffer, Record().name, kNameLength);
-    g_titleBuffer[kNameLength] = 0;
-    return g_titleBuffer;
-}
+const char* CAnalogMode::GetTitle() const { return GetGroupTitle(Record().name); }
 
 void CAnalogMode::SetupCellGeometry() {
     large_ = Record().HasLargeCells();
@@ -318,11 +305,7 @@ void CAnalogMode::DrawTwoStateCell(int i, int x, int y, bool full, int channel, 
     if (input.IsActive() && !input.HasFault()) {
         g_graphics.SetColours(c.text, c.background);
         if (input.IsAcknowledgeKey(ref)) {
-            const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-            const int group = config != nullptr ? config->GetAlarmGroup() : 0;
-            g_graphics.PutCharAt('K', bx + 85, by + 30, kFontMedium, false);
-            g_graphics.PutChar('H', kFontMedium, false);
-            g_graphics.PutChar(static_cast<uint8_t>('1' + group), kFontMedium, false);
+            PutAcknowledgeKeyMarkAt(ref, bx + 85, by + 30, false);
         } else {
             PutAlarmMarksAt(input, bx + 85, input.IsHighAlarm() ? by + 18 : by + 30);
             g_graphics.PutChar(' ', kFontMedium, false);
@@ -547,11 +530,7 @@ int CAnalogMode::FinishValueEditor(int result) {
 }
 
 void CAnalogMode::PageScreens(int step) {
-    const int count = GetScreenCount();
-    if (count == 0) return;
-    int next = index_ + step;
-    if (next < 0) next = count - 1;
-    if (next >= count) next = 0;
+    const int next = StepGroupIndex(index_, step, GetScreenCount());
     if (next == index_) return;
     index_ = next;
     selection_ = kNoSelection;
@@ -633,13 +612,13 @@ SoftKeyLabel CAnalogMode::GetSoftKeyLabel(int i) {
         return nullptr;
     }
     switch (i) {
-    case 3: return g_commonConfig.HasOneGroupKind() ? nullptr : GetNextKindLabel();
-    case 4: return GetScreenCount() == 1 ? nullptr : GetPreviousGroupLabel();
-    case 5: return GetScreenCount() == 1 ? nullptr : GetNextGroupLabel();
+    case 3:
+    case 4:
+    case 5: return GetGroupSoftKeyLabel(i, GetScreenCount());
     case 6:
         if (!HasSelection()) return nullptr;
-        if (editState_ == kAdjusting) return kTypeLabel;
-        return IsCalculatedChannel(SelectedObject()) ? kAdjustLabel : nullptr;
+        if (editState_ == kAdjusting) return GetTypeValueLabel();
+        return IsCalculatedChannel(SelectedObject()) ? GetAdjustLabel() : nullptr;
     default: return CShowMode::GetSoftKeyLabel(i);
     }
 }

@@ -1,6 +1,7 @@
 #include "views/screen_helpers.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/channel_ref.h"
 #include "core/config_records.h"
@@ -29,12 +30,21 @@ constexpr auto kNextKindRow2 = "вид"_dt;
 constexpr auto kPreviousRow1 = "Пред"_dt;
 constexpr auto kNextRow1 = "След"_dt;
 constexpr auto kGroupRow2 = "груп"_dt;
+constexpr auto kAdjustRow1 = "Изм."_dt;
+constexpr auto kAdjustRow2 = "знач"_dt;
+constexpr auto kTypeRow1 = "Ввод"_dt;
+constexpr auto kTypeRow2 = "числ"_dt;
 
 const char* const kNextKindLabel[kSoftKeyRows] = {nullptr, kNextKindRow1.c_str(), kNextKindRow2.c_str(),
                                                    nullptr, nullptr,              nullptr};
 const char* const kPreviousGroupLabel[kSoftKeyRows] = {nullptr, kPreviousRow1.c_str(), kGroupRow2.c_str(),
                                                         nullptr, nullptr,              nullptr};
 const char* const kNextGroupLabel[kSoftKeyRows] = {nullptr, kNextRow1.c_str(), kGroupRow2.c_str(),
+                                                    nullptr, nullptr,          nullptr};
+
+const char* const kAdjustLabel[kSoftKeyRows] = {nullptr, kAdjustRow1.c_str(), kAdjustRow2.c_str(),
+                                                 nullptr, nullptr,            nullptr};
+const char* const kTypeValueLabel[kSoftKeyRows] = {nullptr, kTypeRow1.c_str(), kTypeRow2.c_str(),
                                                     nullptr, nullptr,          nullptr};
 
 uint8_t g_spareCacheByte;
@@ -160,11 +170,11 @@ void DrawNoValueText(int x, int y, bool off) {
 
 bool IsBlinkDark() { return g_now.GetHundredths() < 50; }
 
-void PutAlarmMarksAt(const CAbstractInput& input, int x, int y) {
+void PutAlarmMarksAt(const CAbstractInput& input, int x, int y, int font) {
     uint8_t mark = input.IsHighAlarm() ? 'H' : 'L';
     if (!input.IsSilenced() && IsBlinkDark()) mark = ' ';
-    g_graphics.PutCharAt(mark, x, y, kFontMedium, false);
-    g_graphics.PutChar(input.IsOuterAlarm() ? mark : static_cast<uint8_t>(' '), kFontMedium, false);
+    g_graphics.PutCharAt(mark, x, y, font, false);
+    g_graphics.PutChar(input.IsOuterAlarm() ? mark : static_cast<uint8_t>(' '), font, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -190,9 +200,43 @@ bool IsTwoStateInverted(CChannelRef ref) {
     return config != nullptr && config->IsInverted();
 }
 
+void PutAcknowledgeKeyMarkAt(CChannelRef ref, int x, int y, bool transparent) {
+    const DiscreteInputConfig* config = GetDiscreteConfig(ref);
+    const int group = config != nullptr ? config->GetAlarmGroup() : 0;
+    g_graphics.PutCharAt('K', x, y, kFontMedium, transparent);
+    g_graphics.PutChar('H', kFontMedium, transparent);
+    g_graphics.PutChar(static_cast<uint8_t>('1' + group), kFontMedium, transparent);
+}
+
 // ---------------------------------------------------------------------------
 // Labels
 
 SoftKeyLabel GetNextKindLabel() { return kNextKindLabel; }
 SoftKeyLabel GetPreviousGroupLabel() { return kPreviousGroupLabel; }
 SoftKeyLabel GetNextGroupLabel() { return kNextGroupLabel; }
+
+SoftKeyLabel GetGroupSoftKeyLabel(int i, int groupCount) {
+    switch (i) {
+    case 3: return g_commonConfig.HasOneGroupKind() ? nullptr : GetNextKindLabel();
+    case 4: return groupCount == 1 ? nullptr : GetPreviousGroupLabel();
+    case 5: return groupCount == 1 ? nullptr : GetNextGroupLabel();
+    default: return nullptr;
+    }
+}
+
+int StepGroupIndex(int index, int step, int count) {
+    if (count <= 0) return index;
+    int next = index + step;
+    if (next < 0) next = count - 1;
+    if (next >= count) next = 0;
+    return next;
+}
+
+const char* GetGroupTitle(const uint8_t (&name)[19]) {
+    std::memcpy(g_titleBuffer, name, sizeof name);
+    g_titleBuffer[sizeof name] = 0;
+    return g_titleBuffer;
+}
+
+SoftKeyLabel GetAdjustLabel() { return kAdjustLabel; }
+SoftKeyLabel GetTypeValueLabel() { return kTypeValueLabel; }
