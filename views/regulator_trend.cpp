@@ -722,8 +722,9 @@ void CRegTrendMode::DrawItem(int item) {
     const int y = GetItemY(item);
     if (subMode_ == kAutotuneSetup) {
         if (item == 0) {
+            // One decimal at every magnitude: below 10 the freed cell is blank.
             g_graphics.SetCursor(501, y);
-            g_graphics.PutFloat(tuneStep_, 4, true, false, kFontSmall, false);
+            g_graphics.PutFloat(tuneStep_, 4, true, true, kFontSmall, false);
         } else {
             const int v = item == 1 ? tuneHours_ : item == 2 ? tuneMinutes_ : tuneSeconds_;
             g_graphics.PutNumber2At(v, 507, y, kFontSmall, false);

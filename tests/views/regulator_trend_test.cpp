@@ -263,6 +263,25 @@ TEST_F(RegulatorTrendTest, AutotuneSetupLimitsAndStart) {
     EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kOperation);
 }
 
+TEST_F(RegulatorTrendTest, AutotuneSetupShowsTheStepWithOneDecimalAndTheLimitInTwoDigits) {
+    OpenParameters(kFlowLoop);
+    Press(kKeySoft1);
+    ASSERT_EQ(Reg().GetSubMode(), CRegTrendMode::kAutotuneSetup);
+    const auto step = [&] { return screen::ReadNumber(501, Reg().GetItemY(0), 30, 0); };
+    struct Case {
+        int downPresses;
+        const char* shown;
+    };
+    // From the starting 10 %, one 0.1 step a press.
+    const Case cases[] = {{0, "10.0"}, {1, "9.9"}, {49, "5.0"}, {50, "0.0"}, {5, "-0.5"}, {95, "-10.0"}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.downPresses; ++i) Press(kKeyDown);
+        EXPECT_EQ(step(), c.shown);
+    }
+    const char* limit[3] = {"00", "30", "00"};
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(screen::ReadText(507, Reg().GetItemY(i), 2, 0), limit[i - 1]) << i;
+}
+
 TEST_F(RegulatorTrendTest, TheScreenFollowsATestStartedOrLeftElsewhere) {
     Open(kFlowLoop);
     CBaseControl& loop = *GetLoop(kFlowLoop);
