@@ -348,6 +348,46 @@ TEST_F(AutotuneOnScreenTest, TestRunsToAProposalThatIsApplied) {
     EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kOperation);
 }
 
+TEST_F(RegulatorTrendTest, AProfileSetpointHasItsProgrammeBoxOnEitherScreen) {
+    // Loop 4 follows the profile "Программа": 2 + 3 + 2 + 3 + 3 minutes.
+    constexpr int kProfileLoop = 4;
+    Open(kProfileLoop);
+    ASSERT_EQ(Reg().GetLoopNumber(), kProfileLoop);
+    ASSERT_EQ(Reg().GetPenCount(), 3);
+    const auto boxTop = [] { return Reg().GetTop() + 3 * Reg().GetLegendRowHeight() + 27; };
+    const uint16_t box = PaletteColour(17);
+    int y0 = boxTop();
+    EXPECT_EQ(ReadTrimmed(544, y0 + 3, 9), Shown("Программа"));
+    EXPECT_EQ(Read(544, y0 + 12, 7), "0:13:00");
+    EXPECT_EQ(screen::PixelAt(639, y0 + 54), box);
+    // Under it on the full screen: the framed drawing of the profile.
+    EXPECT_EQ(screen::PixelAt(540, y0 + 150), box);
+    EXPECT_EQ(Read(590, y0 + 232, 7), "0:13:00");
+
+    // Half a screen has the box but no room for the drawing.
+    g_displayManager.EnterSplit();
+    DrawNow();
+    ASSERT_TRUE(Reg().IsHalf());
+    y0 = boxTop();
+    EXPECT_EQ(ReadTrimmed(544, y0 + 3, 9), Shown("Программа"));
+    EXPECT_EQ(Read(544, y0 + 12, 7), "0:13:00");
+    EXPECT_EQ(screen::PixelAt(639, y0 + 54), box);
+    EXPECT_NE(screen::PixelAt(540, y0 + 150), box);
+}
+
+TEST_F(RegulatorTrendTest, ACascadeLoopShowsItsPartnersBoxOnEitherScreen) {
+    Open(kCascadeLoop);
+    const auto boxY = [] { return Reg().GetLegendRowY(4) - 18; };
+    EXPECT_EQ(ReadTrimmed(542, boxY() + 4, 6), Shown("Каскад"));
+    EXPECT_EQ(screen::PixelAt(639, boxY()), PaletteColour(19));
+    g_displayManager.EnterSplit();
+    DrawNow();
+    ASSERT_TRUE(Reg().IsHalf());
+    EXPECT_EQ(Reg().GetLegendRowHeight(), 37);
+    EXPECT_EQ(ReadTrimmed(542, boxY() + 4, 6), Shown("Каскад"));
+    EXPECT_EQ(screen::PixelAt(639, boxY()), PaletteColour(19));
+}
+
 TEST_F(RegulatorTrendTest, CallerAndLoopNumbersOutsideTheLoops) {
     // From the main menu: loop 0, returning to bar group 1; without bar
     // groups the way back ends on the grid.
