@@ -1,6 +1,8 @@
 // The display step on the built-in image's first grid screen: a refresh when
 // nothing changed, a refresh when every analog value changed, and a full
-// redraw, each as the display thread draws it (the mode and the frame).
+// redraw, each as the display thread draws it (the mode and the frame). Then
+// the step with nothing changed on the other screens that lay out their
+// values on every step: the mimic diagram, the bar graphs, the I/O overview.
 #include <benchmark/benchmark.h>
 
 #include "core/channel_ref.h"
@@ -9,6 +11,7 @@
 #include "core/startup.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "display/show_mode.h"
 #include "platform/test_clock.h"
 
 namespace {
@@ -60,5 +63,21 @@ void GridFullRedraw(benchmark::State& state) {
     for (auto _ : state) g_displayManager.DrawScreen(true);
 }
 BENCHMARK(GridFullRedraw)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void ScreenStepNothingChanged(benchmark::State& state) {
+    const int id = static_cast<int>(state.range(0));
+    grid_on_screen screen;
+    g_displayManager.SwitchMode(id, false, 0, 0);
+    g_displayManager.DrawScreen(true);
+    if (g_displayManager.GetCurrentMode()->GetModeId() != id) state.SkipWithError("the screen did not open");
+    for (auto _ : state) g_displayManager.DrawScreen(false);
+}
+BENCHMARK(ScreenStepNothingChanged)
+    ->Arg(kModeMnemo)
+    ->Arg(kModeBars)
+    ->Arg(kModeTech)
+    ->ArgName("mode")
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
