@@ -11,9 +11,9 @@ mode="${2:-screen}"
 span="${3:-60}"
 settle=10
 work="$(mktemp -d)"
-display=":$(( 90 + RANDOM % 400 ))"
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number and writes it out.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 cleanup() {
     [ -n "${emu_pid:-}" ] && kill "$emu_pid" 2>/dev/null && wait "$emu_pid" 2>/dev/null
@@ -22,7 +22,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-sleep 1
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(head -1 "$work/display")"
 
 env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
 # The screenshot steps run in the first seconds, well before the span.
