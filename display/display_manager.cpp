@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/accounting_archive.h"
 #include "core/alarm_pass.h"
 #include "core/annunciator.h"
 #include "core/channel_ref.h"
 #include "core/clocks.h"
 #include "core/config_records.h"
 #include "core/control_loops.h"
+#include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
 #include "core/firmware_tick.h"
@@ -88,8 +90,8 @@ int CountAlarms(bool onlyUnsilenced) { return g_annunciator.CountAlarms(onlyUnsi
 
 int CountActiveEnableOutputs() { return g_annunciator.CountActiveEnableOutputs(); }
 
-// The cycle programs' run state is not built yet.
-bool IsCycleProgramRunning() { return false; }
+// While program control is off nothing runs, whatever state it froze in.
+bool IsCycleProgramRunning() { return g_commonConfig.IsProgramControlOn() && g_cycleControl.IsRunning(); }
 
 bool IsAnyLoopActive() {
     for (unsigned n = 0; n < kLoopCount; ++n) {
@@ -99,13 +101,7 @@ bool IsAnyLoopActive() {
     return false;
 }
 
-bool HasAccountingChannel() {
-    for (const InputConfig& c : g_inputConfigs)
-        if (c.GetArchiveMode() != 0) return true;
-    for (const EvalConfig& c : g_evalConfigs)
-        if (c.GetArchiveMode() != 0) return true;
-    return false;
-}
+bool HasAccountingChannel() { return CountAccountingChannels() > 0; }
 
 bool HasUnacknowledgedAnnunciatorBit() {
     return (g_annunciator.GetActive() & ~g_annunciator.GetAcknowledged() & 0xFFu) != 0;

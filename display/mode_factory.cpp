@@ -10,6 +10,7 @@
 #include "display/char_table.h"
 #include "display/graphics.h"
 #include "display/settings_modes.h"
+#include "views/cycle_screen.h"
 #include "views/grid_screen.h"
 #include "views/limit_table_screen.h"
 #include "views/regulator_trend.h"
@@ -144,10 +145,10 @@ struct ModeClassList {
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
 using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CLimitMode,
-                                  CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode, CProgExtChanMode,
-                                  CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode, CProgNetMode,
-                                  CProgNetParsMode, CProgCommonMode, CProgInterTrendMode, CProgInterBarMode,
-                                  CProgInterAnalogMode, CProgCheckMode>;
+                                  CCycleMode, CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode,
+                                  CProgExtChanMode, CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode,
+                                  CProgNetMode, CProgNetParsMode, CProgCommonMode, CProgInterTrendMode,
+                                  CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode>;
 
 }  // namespace
 
@@ -200,6 +201,7 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     case kModeTrend: return storage.Build<CTrendMode>();
     case kModeLoopTrend: return storage.Build<CRegTrendMode>();
     case kModeLimits: return storage.Build<CLimitMode>();
+    case kModeProgram: return storage.Build<CCycleMode>();
     case kModeInputSettings: return storage.Build<CProgInpMode>();
     case kModeEvalSettings: return storage.Build<CProgEvalMode>();
     case kModeOutputSettings: return storage.Build<CProgOutMode>();

@@ -306,6 +306,7 @@ TEST_F(GridScreenTest, TimerCellsShowTheirCountdown) {
 TEST_F(GridScreenTest, TheProgramClockCellShowsRoundedClocksWhileProgramControlIsOn) {
     PutOnGrid(0, 46, 486);
     const int x = SmallX(46), y = SmallY(46);
+    g_commonConfig.modeFlags &= static_cast<uint8_t>(~0x1C);
     RedrawAll();
     EXPECT_FALSE(BandHas(x + 1, y + 1, x + 118, y + 44, kCellText));  // program control off: blank
 
