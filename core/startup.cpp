@@ -218,6 +218,14 @@ void CommitHardwareConfig() {
     UpdateLoopsStoppedFlag();
 }
 
+void CommitModuleConfig() {
+    constexpr uint32_t kFirst = 7;
+    constexpr uint32_t kLength = sizeof(HardwareConfig) - kFirst;
+    std::memcpy(reinterpret_cast<uint8_t*>(&g_hardwareConfig) + kFirst,
+                reinterpret_cast<const uint8_t*>(&g_hardwareWorkingCopy) + kFirst, kLength);
+    WriteEeprom(kHardwareConfigAddress + kFirst, kLength, reinterpret_cast<const uint8_t*>(&g_hardwareConfig) + kFirst);
+}
+
 void WriteConfigToEeprom() {
     // Refused by the EEPROM: the records are kept in RAM only.
     WriteEeprom(kConfigAreaAddress, kConfigAreaSize, &g_inputConfigs[0]);

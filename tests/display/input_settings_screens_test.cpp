@@ -19,27 +19,12 @@
 #include "display/display_manager.h"
 #include "display/input_settings_screens.h"
 #include "display/settings_modes.h"
-#include "tests/support/display_fixture.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // The tables
-
-// Whether every value a row can store fits its bit field.
-bool ValuesFitField(const DialogItemDesc& row) {
-    const unsigned shift = MaskShift(row.mask);
-    switch (row.type) {
-    case kRowRoller: return row.mask != 0 && ((static_cast<unsigned>(row.count) << shift) & ~row.mask & 0xFFu) == 0;
-    case kRowMenu: {
-        const MenuOptions* options = GetRowMenu(&row);
-        if (options == nullptr || options->count + 1u != row.count || row.mask == 0) return false;
-        return ((static_cast<unsigned>(options->count - 1) << shift) & ~row.mask & 0xFFu) == 0;
-    }
-    case kRowCheckBox: return row.mask != 0;
-    default: return true;
-    }
-}
 
 TEST(InputScreenTablesTest, EveryRowStaysInsideItsRecordAndField) {
     int count = 0;
@@ -99,71 +84,16 @@ TEST(InputScreenTablesTest, TypeNamesFollowTheResolvedType) {
 // ---------------------------------------------------------------------------
 // On the running display
 
-class InputScreenTest : public DisplayFixture {
+class InputScreenTest : public SettingsScreenFixture {
 protected:
-
     // The hardware or records changed before: applied, then configuration
     // mode on the channel's screen.
     void Open(int flat, int level = 1) {
-        ApplyConfiguration();
-        g_displayManager.EnterConfiguration(level);
-        Press(kKeyMenu);
-        g_displayManager.SwitchMode(kModeInputSettings, true, flat, 0);
-        DrawNow();
-        ASSERT_EQ(Current().GetModeId(), kModeInputSettings);
+        OpenMode(kModeInputSettings, flat, level);
         ASSERT_EQ(Current().GetIndex(), flat);
     }
-    static CProgMode& Current() { return *static_cast<CProgMode*>(g_displayManager.GetCurrentMode()); }
-    static CProgScreen& Screen() { return *Current().GetScreen(); }
-    template <class T>
-    static bool ScreenIs() {
-        return dynamic_cast<T*>(Current().GetScreen()) != nullptr;
-    }
     // ENTER on a row.
-    void Open(int row, bool) {
-        Screen().SetCurrentRow(row);
-        Press(kKeyEnter);
-    }
-    // Types a real number into the open editor from its first cell: digits,
-    // point, blank and minus by table column; then done.
-    void TypeNumber(const char* text) {
-        for (const char* p = text; *p; ++p) {
-            const int column = *p >= '0' && *p <= '9' ? *p - '0' : *p == '.' ? 10 : *p == ' ' ? 11 : 12;
-            while (g_floatItem.GetTableColumn() != column) Press(kKeyRight);
-            Press(kKeyEnter);
-        }
-        Press(kKeySoft3);
-    }
-    void SetFloatRow(int row, const char* text) {
-        Open(row, true);
-        ASSERT_TRUE(Screen().IsEditing()) << row;
-        TypeNumber(text);
-        ASSERT_FALSE(Screen().IsEditing());
-    }
-    // The drop-down of a menu row, option k chosen.
-    void ChooseOption(int row, int option) {
-        Open(row, true);
-        ASSERT_EQ(g_displayManager.GetPopupFlags(), kPopupMenu | kPopupModeMenu) << row;
-        while (g_displayManager.GetMenu().GetCursor() > option - 1) Press(kKeyUp);
-        while (g_displayManager.GetMenu().GetCursor() < option - 1) Press(kKeyDown);
-        Press(kKeyEnter);
-    }
-    // The configuration menu's last entry: the changes are applied.
-    void LeaveConfiguration() {
-        Press(kKeyMenu);
-        ASSERT_EQ(g_displayManager.GetMenu().GetKind(), kMenuConfiguration);
-        while (g_displayManager.GetMenu().GetCursor() < 11) Press(kKeyDown);
-        Press(kKeyEnter);
-        ASSERT_EQ(g_runStatus & 0x08, 0);
-    }
-    std::set<int> SelectableRows() {
-        std::set<int> rows;
-        CProgScreen& s = Screen();
-        s.SelectFirst();
-        for (int i = 0; i < 100 && s.GetCurrentRow() != 255 && rows.insert(s.GetCurrentRow()).second; ++i)
-            s.MoveSelection(4);
-        return rows;
-    }
+    void Open(int row, bool) { OpenRow(row); }
     static double Value(int flat) {
         const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
         return GetInputObject(ref)->GetValue(ref);
@@ -175,12 +105,6 @@ protected:
         return GetInputObject(ref)->GetValue(ref);
     }
     static bool IsActive(int flat) { return GetInputObject(CChannelRef::FromFlatIndex(flat))->IsActive(); }
-    // The built-in image again, and the device started on it.
-    void ResetBetweenCases() {
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        StartDevice();
-        DrawNow();
-    }
 };
 
 TEST_F(InputScreenTest, ACurrentInputTakesANewRangeWhenTheConfigurationIsLeft) {
@@ -418,22 +342,7 @@ TEST_F(InputScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
             for (uint8_t& b : g_commonConfig.onDelays) b = next();
             g_commonConfig.delaySteps = next();
             g_commonConfig.mnemoSchemeCount = next();
-            ApplyConfiguration();
-            g_displayManager.EnterConfiguration(1);
-            Press(kKeyMenu);
-            g_displayManager.SwitchMode(kModeInputSettings, true, c.flat, 0);
-            DrawNow();
-            for (int r = 0; r < Screen().GetItemCount(); ++r) {
-                Screen().SetCurrentRow(r);
-                PressAll({kKeyEnter, kKeyUp, kKeyLeft, kKeyEnter, kKeyDown});
-                if (g_displayManager.GetPopupFlags() != 0) Press(kKeyEnter);  // a drop-down's choice
-                if (Screen().IsEditing()) Press(kKeySoft3);
-                if (Screen().IsEditing()) Press(kKeyMenu);
-                ASSERT_EQ(Current().GetModeId(), kModeInputSettings);
-            }
-            g_displayManager.RequestFullRedraw();
-            DrawNow();
-            LeaveConfiguration();
+            ExerciseEveryRow(kModeInputSettings, c.flat);
         }
     }
 }

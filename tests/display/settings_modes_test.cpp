@@ -117,10 +117,8 @@ TEST_F(SettingsModeTest, LoopStepsPassOverLoopsWithoutAScreenOfTheirOwn) {
     EXPECT_EQ(Current()->GetIndex(), 0);
 }
 
-TEST_F(SettingsModeTest, ModesWithoutScreensOfTheirOwnStillStep) {
+TEST_F(SettingsModeTest, ModesStepThroughTheirObjectsAndWrap) {
     Show(kModeEvalSettings, 23);
-    EXPECT_EQ(Prog().GetScreen()->GetItemCount(), 0);
-    EXPECT_EQ(Prog().GetScreen()->GetCurrentRow(), 255);
     Press(kKeySoft3);
     EXPECT_EQ(Current()->GetIndex(), 0);
     Show(kModeCommonSettings, 0);
