@@ -66,6 +66,19 @@ constexpr int Y(int line) { return PlaceY(line); }
 constexpr int kPort2Row = 112;
 constexpr int kPort1Row = 10;
 
+// Speed, parity and stop bits of a port (bits 1-7 of its byte), from a
+// line, active while the port speaks MODBUS (row control).
+constexpr auto PortRows(unsigned offset, int x, int valueX, int line, int control) {
+    return std::to_array<RowDraft>({
+        Hdr(x, "Скорость"_st, Y(line)),
+        Menu(offset, Bits(1, 4), kSpeedMenu).On(control).At(valueX, Y(line)),
+        Hdr(x, "Чётность"_st, Y(line + 1)),
+        Menu(offset, Bits(5, 6), kParityMenu).On(control).At(valueX, Y(line + 1)),
+        Hdr(x, "Стоп-биты"_st, Y(line + 2)),
+        Menu(offset, Bit(7), kStopBitMenu).On(control).Act(kCommitRedraw).At(valueX, Y(line + 2)),
+    });
+}
+
 // An IP address: rollers of three digits with the dots between them as
 // static rows; from x.
 constexpr RowDraft IpByte(unsigned offset, int x, int line) {
@@ -115,12 +128,9 @@ constexpr auto kNetWritten = JoinRows(
         BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                     // 7, 8: framed below
         Hdr(kLeft, "Протокол"_st, Y(4)),                                          // 9
         Menu(1, Bit(0), kProtocolMenu).Act(kCommitRedraw).At(kLeftValue, Y(4)),  // 10
-        Hdr(kLeft, "Скорость"_st, Y(5)),                                          // 11
-        Menu(1, Bits(1, 4), kSpeedMenu).On(kPort1Row).At(kLeftValue, Y(5)),      // 12
-        Hdr(kLeft, "Чётность"_st, Y(6)),                                          // 13
-        Menu(1, Bits(5, 6), kParityMenu).On(kPort1Row).At(kLeftValue, Y(6)),     // 14
-        Hdr(kLeft, "Стоп-биты"_st, Y(7)),                                         // 15
-        Menu(1, Bit(7), kStopBitMenu).On(kPort1Row).Act(kCommitRedraw).At(kLeftValue, Y(7)),  // 16
+    }),
+    PortRows(1, kLeft, kLeftValue, 5, kPort1Row),                                 // 11-16
+    std::to_array<RowDraft>({
         // IP addresses (lines 9-14)
         Hdr(kLeft, "Сеть Ethernet"_st, Y(9) - 4),                                     // 17
         BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                     // 18, 19: framed below
@@ -138,12 +148,9 @@ constexpr auto kNetWritten = JoinRows(
         BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                     // 109, 110: framed below
         Hdr(kRight, "Порт 2"_st, Y(0)),                                           // 111
         Menu(50, Bit(7), kProtocolMenu).Act(kCommitRedraw).At(kRightValue, Y(0)),  // 112
-        Hdr(kRight, "Скорость"_st, Y(1)),                                         // 113
-        Menu(0, Bits(1, 4), kSpeedMenu).On(kPort2Row).At(kRightValue, Y(1)),     // 114
-        Hdr(kRight, "Чётность"_st, Y(2)),                                         // 115
-        Menu(0, Bits(5, 6), kParityMenu).On(kPort2Row).At(kRightValue, Y(2)),    // 116
-        Hdr(kRight, "Стоп-биты"_st, Y(3)),                                        // 117
-        Menu(0, Bit(7), kStopBitMenu).On(kPort2Row).Act(kCommitRedraw).At(kRightValue, Y(3)),  // 118
+    }),
+    PortRows(0, kRight, kRightValue, 1, kPort2Row),                               // 113-118
+    std::to_array<RowDraft>({
         Hdr(kRight, "Опция сети"_st, Y(4)),                                       // 119
         Check(49, 1).Off(kPort2Row).At(kRightValue + 2, Y(4)),                   // 120
         Hdr(kRight, "Параметр сети"_st, Y(5)),                                    // 121
@@ -193,8 +200,8 @@ constexpr auto kNetDrafts = [] {
     FrameRows(rows, 19, 20, 107, 5);
     FrameRows(rows, 109, 111, 122, 3);
     FrameRows(rows, 110, 111, 122, 5);
-    FrameRows(rows, 124, 139, 183, 4);
-    FrameRows(rows, 125, 139, 183, 6);
+    FrameRows(rows, 124, 139, 183, 3);
+    FrameRows(rows, 125, 139, 183, 5);
     FrameRows(rows, 181, 182, 183, 2);
     // The dots label nothing: an address is labelled by its first static.
     for (int f = 21; f <= 27; f += 2) LabelRows(rows, f, f, 20);

@@ -21,8 +21,6 @@ namespace {
 
 TEST(CommonScreenTableTest, EveryRowEditsItsFieldOfTheGeneralSettings) {
     CProgCommonScr screen(0, nullptr);
-    ASSERT_EQ(screen.GetItemCount(), 157);
-    CheckRowTable("general", screen);
     const void* c = &g_commonConfig;
     std::vector<RowExpectation> rows = {
         {5, kRowRoller, c, 4, 0xFF, 15},
@@ -66,7 +64,7 @@ TEST(CommonScreenTableTest, EveryRowEditsItsFieldOfTheGeneralSettings) {
         rows.push_back({labelRows[i], kRowText, c, offset, 0, 4, 0, control, latchRow});
     }
     for (int button : {150, 152, 154, 156}) rows.push_back({button, kRowButton, c, 0, 0, 0});
-    ExpectRows("general", screen, rows.data(), rows.size());
+    ExpectScreenRows("general", screen, 157, rows);
 }
 
 class CommonScreenTest : public SettingsScreenFixture {

@@ -183,3 +183,9 @@ void ExpectRows(const std::string& name, CProgScreen& screen, const RowExpectati
         }
     }
 }
+
+void ExpectScreenRows(const std::string& name, CProgScreen& screen, int count, const std::vector<RowExpectation>& rows) {
+    ASSERT_EQ(screen.GetItemCount(), count) << name;
+    CheckRowTable(name, screen);
+    ExpectRows(name, screen, rows.data(), rows.size());
+}

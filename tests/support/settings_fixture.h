@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "display/settings_modes.h"
 #include "display/settings_rows.h"
@@ -71,3 +72,5 @@ struct RowExpectation {
 };
 // Each listed row is as expected.
 void ExpectRows(const std::string& name, CProgScreen& screen, const RowExpectation* rows, std::size_t n);
+// A screen of count rows that passes CheckRowTable and has the rows listed.
+void ExpectScreenRows(const std::string& name, CProgScreen& screen, int count, const std::vector<RowExpectation>& rows);
