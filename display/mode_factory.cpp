@@ -144,8 +144,8 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CLimitMode,
-                                  CCycleMode, CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode,
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode,
+                                  CLimitMode, CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode,
                                   CProgExtChanMode, CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode,
                                   CProgNetMode, CProgNetParsMode, CProgCommonMode, CProgInterTrendMode,
                                   CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode>;
@@ -200,8 +200,8 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     case kModeGrid: return storage.Build<CAnalogMode>();
     case kModeTrend: return storage.Build<CTrendMode>();
     case kModeLoopTrend: return storage.Build<CRegTrendMode>();
-    case kModeLimits: return storage.Build<CLimitMode>();
     case kModeProgram: return storage.Build<CCycleMode>();
+    case kModeLimits: return storage.Build<CLimitMode>();
     case kModeInputSettings: return storage.Build<CProgInpMode>();
     case kModeEvalSettings: return storage.Build<CProgEvalMode>();
     case kModeOutputSettings: return storage.Build<CProgOutMode>();

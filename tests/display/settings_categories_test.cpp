@@ -37,7 +37,7 @@ protected:
         g_archiveConfigs[0].flags = 0x01;
         g_archiveConfigs[1].flags = 0x00;
         g_mainLoopConfigs[0].setpointOptions = LoopConfig::kCycleSource;  // loop 0 run by the programs
-        g_commonConfig.modeFlags &= static_cast<uint8_t>(~0x04);  // program control off (the demo runs programs)
+        g_commonConfig.modeFlags &= static_cast<uint8_t>(~0x04);     // program control off
         Apply();
     }
 
