@@ -13,6 +13,7 @@
 #include "views/cycle_screen.h"
 #include "views/grid_screen.h"
 #include "views/limit_table_screen.h"
+#include "views/mimic_screen.h"
 #include "views/regulator_trend.h"
 #include "views/trend_screen.h"
 
@@ -148,7 +149,7 @@ using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, C
                                   CLimitMode, CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode,
                                   CProgExtChanMode, CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode,
                                   CProgNetMode, CProgNetParsMode, CProgCommonMode, CProgInterTrendMode,
-                                  CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode>;
+                                  CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode, CMnemoMode>;
 
 }  // namespace
 
@@ -197,6 +198,7 @@ const StateReset kStateReset([] {
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
     switch (id) {
+    case kModeMnemo: return storage.Build<CMnemoMode>();
     case kModeGrid: return storage.Build<CAnalogMode>();
     case kModeTrend: return storage.Build<CTrendMode>();
     case kModeLoopTrend: return storage.Build<CRegTrendMode>();

@@ -56,7 +56,7 @@ protected:
         // The cases bring their own operable cells: the demo's are taken off.
         PutOnGrid(0, kDemoHandEntry, 0);
         PutOnGrid(0, kDemoHandEntry + 1, 0);
-        // The device starts on the first trend group.
+        // The device starts on the first mimic scheme: the grid is opened.
         g_displayManager.ShowAnalog(0, 0);
         RedrawAll();
     }
@@ -348,6 +348,7 @@ TEST_F(GridScreenTest, SoftKeys10And11PageThroughTheScreensWithWrap) {
     EXPECT_EQ(Grid().GetSoftKeyLabel(4), nullptr);
     EXPECT_EQ(Grid().GetSoftKeyLabel(5), nullptr);
     // Only grids are configured: no next-kind label either.
+    g_commonConfig.SetMnemoSchemeCount(0);
     g_commonConfig.SetTrendGroupCount(0);
     EXPECT_EQ(Grid().GetSoftKeyLabel(3), nullptr);
     g_commonConfig.SetTrendGroupCount(1);
