@@ -176,8 +176,8 @@ constexpr std::array<const char*, 50> kCellLabels = {
 constexpr bool IsLargeCell(int k) { return k < 30 && k % 10 < 6; }
 
 constexpr auto kGridDrafts = [] {
-    std::array<RowDraft, CProgInterAnalogScr::kRowCount> spec{};
-    const auto put = [&spec](int r, const RowDraft& d) { spec[static_cast<std::size_t>(r)] = d; };
+    std::array<RowDraft, CProgInterAnalogScr::kRowCount> written{};
+    const auto put = [&written](int r, const RowDraft& d) { written[static_cast<std::size_t>(r)] = d; };
     put(0, Hdr(kLabelX, "Экранов"_st, kHeaderY));
     put(1, Roller(0, kWholeByte, 8, ShowValue2, 2).Act(kCommitEnterAgain).At(kCountX, kHeaderY));
     put(2, Hdr(203, "Экр."_st, kHeaderY));
@@ -207,7 +207,7 @@ constexpr auto kGridDrafts = [] {
         put(CProgInterAnalogScr::GetCellRow(k),
             (IsLargeCell(k) ? cell.On(kGridCountRow) : cell.Off(kLargeCellsRow)).At(CellX(k) + 20, CellY(k)));
     }
-    auto rows = LayOutRows<CProgInterAnalogScr::kRowCount>(spec, kSettingsLayout, -1);
+    auto rows = LayOutRows<CProgInterAnalogScr::kRowCount>(written, kSettingsLayout, -1);
     FrameRows(rows, 4, 7, 10, 3);
     FrameRows(rows, 25, 18, 18, 2);
     FrameRows(rows, 26, 7, 10, 5);

@@ -233,35 +233,35 @@ constexpr bool IsParEntryRow(int r) {
 }
 
 constexpr auto kParDrafts = [] {
-    std::array<RowDraft, CProgNetParScr::kRowCount> spec{};
+    std::array<RowDraft, CProgNetParScr::kRowCount> written{};
     int entry = 0;
     for (int r = 0; r < CProgNetParScr::kRowCount; ++r) {
         if (IsParEntryRow(r)) {
             const int c = entry / 16;
             const int j = entry % 16 + 1;
-            spec[static_cast<std::size_t>(r)] =
+            written[static_cast<std::size_t>(r)] =
                 Channel(2u * static_cast<unsigned>(entry), 2, true).At(kParValueX + kParColumn * c, ParY(j));
             ++entry;
         } else {
-            spec[static_cast<std::size_t>(r)] = NothingAt(40, ParY(17));
+            written[static_cast<std::size_t>(r)] = NothingAt(40, ParY(17));
         }
     }
     // The frames: a column each, a rule under the captions and between the
     // number and the channel of every column, the outer frame and the title.
     for (int c = 0; c < 4; ++c) {
         const int x = 40 + kParColumn * c;
-        spec[static_cast<std::size_t>(c)] = BoxAt(x - 2, 20, kParColumn - 6, ParY(17) - 18);
-        spec[static_cast<std::size_t>(4 + c)] = VRuleAt(x + 30, 20, ParY(17) - 2);
+        written[static_cast<std::size_t>(c)] = BoxAt(x - 2, 20, kParColumn - 6, ParY(17) - 18);
+        written[static_cast<std::size_t>(4 + c)] = VRuleAt(x + 30, 20, ParY(17) - 2);
     }
-    spec[8] = HRuleAt(38, 40 + 4 * kParColumn - 8, ParY(1) - 3);
-    spec[9] = BoxAt(34, 16, 4 * kParColumn + 2, ParY(17) - 10);
-    spec[10] = BoxAt(32, 14, 4 * kParColumn + 6, ParY(17) - 6);
-    spec[11] = Hdr(40, "Каналы, передаваемые в сеть"_st, ParY(18));
-    spec[12] = Hdr(40, "Номер - место в таблице обмена,"_st, ParY(19));
-    spec[13] = Hdr(40, "канал - вход или выход прибора"_st, ParY(19) + 14);
-    spec[14] = BoxAt(34, ParY(18) - 4, 280, 48);
-    spec[91] = HRuleAt(34, 40 + 4 * kParColumn - 4, ParY(17) + 2);
-    auto rows = LayOutRows<CProgNetParScr::kRowCount>(spec, kSettingsLayout, -1);
+    written[8] = HRuleAt(38, 40 + 4 * kParColumn - 8, ParY(1) - 3);
+    written[9] = BoxAt(34, 16, 4 * kParColumn + 2, ParY(17) - 10);
+    written[10] = BoxAt(32, 14, 4 * kParColumn + 6, ParY(17) - 6);
+    written[11] = Hdr(40, "Каналы, передаваемые в сеть"_st, ParY(18));
+    written[12] = Hdr(40, "Номер - место в таблице обмена,"_st, ParY(19));
+    written[13] = Hdr(40, "канал - вход или выход прибора"_st, ParY(19) + 14);
+    written[14] = BoxAt(34, ParY(18) - 4, 280, 48);
+    written[91] = HRuleAt(34, 40 + 4 * kParColumn - 4, ParY(17) + 2);
+    auto rows = LayOutRows<CProgNetParScr::kRowCount>(written, kSettingsLayout, -1);
     LabelRows(rows, 0, CProgNetParScr::kRowCount - 1, -1);
     return rows;
 }();
@@ -303,24 +303,24 @@ constexpr const char* kKindTexts[] = {"аналог"_st, "дискр."_st, "ст
 constexpr MenuOptions kKindMenu{kKindTexts};
 
 constexpr auto kOuterDrafts = [] {
-    std::array<RowDraft, CProgOuterChannelScr::kRowCount> spec{};
+    std::array<RowDraft, CProgOuterChannelScr::kRowCount> written{};
     // The page frame: column rules, captions, the outer frame and the rules
     // under the captions.
     constexpr int kRuleX[9] = {66, 104, 142, 220, 282, 342, 358, 420, 484};
-    for (int i = 0; i < 9; ++i) spec[static_cast<std::size_t>(i)] = VRuleAt(kRuleX[i], 30, ChannelY(16) - 6);
+    for (int i = 0; i < 9; ++i) written[static_cast<std::size_t>(i)] = VRuleAt(kRuleX[i], 30, ChannelY(16) - 6);
     const char* const kCaptions1[9] = {"Кан"_st, "Ист"_st, "Знач"_st, "Тег"_st, "Ед."_st,
                                        "Вид"_st, "Б"_st,   "Нижн."_st, "Верхн."_st};
     const int kCaptionX[9] = {36, kSourceX, kNumberX, kTagX, kUnitX, kKindX, kNoRangeX, kLowX, kHighX};
-    for (int i = 0; i < 9; ++i) spec[static_cast<std::size_t>(9 + i)] = Hdr(kCaptionX[i], kCaptions1[i], 32);
-    spec[18] = BoxAt(30, 28, 606, ChannelY(16) - 32);
-    spec[19] = BoxAt(28, 26, 610, ChannelY(16) - 28);
+    for (int i = 0; i < 9; ++i) written[static_cast<std::size_t>(9 + i)] = Hdr(kCaptionX[i], kCaptions1[i], 32);
+    written[18] = BoxAt(30, 28, 606, ChannelY(16) - 32);
+    written[19] = BoxAt(28, 26, 610, ChannelY(16) - 28);
     const char* const kCaptions2[7] = {"№"_st, "ник"_st, "ение"_st, "Д"_st, "пред."_st, "пред."_st, "БЖ БС"_st};
     const int kCaption2X[7] = {36, kSourceX, kNumberX, kNoRangeX, kLowX, kHighX, kNoJournalX};
-    for (int i = 0; i < 7; ++i) spec[static_cast<std::size_t>(20 + i)] = Hdr(kCaption2X[i], kCaptions2[i], 46);
-    spec[27] = HRuleAt(30, 636, 58);
-    spec[28] = HRuleAt(30, 636, 60);
-    spec[29] = VRuleAt(kNoSignalX - 2, 30, ChannelY(16) - 6);
-    spec[30] = NothingAt(36, ChannelY(0));
+    for (int i = 0; i < 7; ++i) written[static_cast<std::size_t>(20 + i)] = Hdr(kCaption2X[i], kCaptions2[i], 46);
+    written[27] = HRuleAt(30, 636, 58);
+    written[28] = HRuleAt(30, 636, 60);
+    written[29] = VRuleAt(kNoSignalX - 2, 30, ChannelY(16) - 6);
+    written[30] = NothingAt(36, ChannelY(0));
     for (int c = 0; c < CProgOuterChannelScr::kChannelsPerPage; ++c) {
         const int base = CProgOuterChannelScr::kFirstChannelRow + CProgOuterChannelScr::kRowsPerChannel * c;
         const unsigned o = 21u * static_cast<unsigned>(c);
@@ -341,10 +341,10 @@ constexpr auto kOuterDrafts = [] {
         };
         for (int k = 0; k < 12; ++k) {
             const int r = base + k;
-            if (r < CProgOuterChannelScr::kRowCount) spec[static_cast<std::size_t>(r)] = rows[k];
+            if (r < CProgOuterChannelScr::kRowCount) written[static_cast<std::size_t>(r)] = rows[k];
         }
     }
-    auto rows = LayOutRows<CProgOuterChannelScr::kRowCount>(spec, kSettingsLayout, -1);
+    auto rows = LayOutRows<CProgOuterChannelScr::kRowCount>(written, kSettingsLayout, -1);
     LabelRows(rows, 0, CProgOuterChannelScr::kRowCount - 1, -1);
     return rows;
 }();
