@@ -43,7 +43,7 @@ constexpr auto kArchiveWritten = std::to_array<RowDraft>({
     Hdr(kLabelX, "Каналов"_st, 48),                                              // 0
     Hdr(203, "Заполнено:"_st, 48),                                               // 1
     Hdr(339, "из вкл.:"_st, 48),                                                 // 2
-    BoxAt(30, 44, 412, 20),                                                      // 3
+    FixedBox(30, 44, 412, 20),                                                      // 3
     Hdr(kLabelX, "Канал"_st, 108),                                               // 4
     Hdr(kLabelX, "Канал включён"_st, Line(0)),                                   // 5
     Check(0, 0).Act(kCommitRedraw).At(kValueX, Line(0)),                         // 6
@@ -62,7 +62,7 @@ constexpr auto kArchiveWritten = std::to_array<RowDraft>({
     Hdr(kLabelX, "Условие записи"_st, Line(8)),                                  // 19
     Menu(0, Bits(1, 2), kConditionMenu).On(kSourceRow).At(kValueX, Line(8)),     // 20
     Hdr(kLabelX, "Шкала"_st, Line(9)),                                           // 21
-    BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                        // 22, 23: framed below
+    FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                                        // 22, 23: framed below
     Hdr(kLabelX, "Начало шкалы"_st, Line(10) + 4),                               // 24
     Float(4, 7, true).On(kSourceRow).At(kValueX, Line(10) + 4),                  // 25
     Hdr(kLabelX, "Конец шкалы"_st, Line(11) + 4),                                // 26

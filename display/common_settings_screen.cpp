@@ -111,7 +111,7 @@ constexpr RowDraft OnLine(RowDraft d, int line) { return d.At(d.row.xField & 0x0
 
 constexpr auto kCommonWritten = std::to_array<RowDraft>({
     // Display (left column, lines 0-2)
-    BoxAt(0, 0, 0, 0),                                                          // 0: framed below
+    FixedBox(0, 0, 0, 0),                                                          // 0: framed below
     Hdr(kLeft, "Экран"_st, Y(0)),                                               // 1
     HRuleAt(kLeft, kTableRight, Y(1) - 2),                                      // 2
     VRuleAt(kLeftValue - 6, Y(1) - 2, Y(3) - 2),                                // 3
@@ -122,8 +122,8 @@ constexpr auto kCommonWritten = std::to_array<RowDraft>({
     // Delay codes (lines 4-14)
     Hdr(kLeft, "Задержки"_st, Y(4) - 4),                                            // 8
     Hdr(kLeft + 80, "по кодам 1-4"_st, Y(4) - 4),                                   // 9
-    BoxAt(30, Y(5) - 4, kTableRight - 30, Y(15) - Y(5) + 4),                    // 10: the table
-    BoxAt(28, Y(5) - 6, kTableRight - 26, Y(15) - Y(5) + 8),                    // 11
+    FixedBox(30, Y(5) - 4, kTableRight - 30, Y(15) - Y(5) + 4),                    // 10: the table
+    FixedBox(28, Y(5) - 6, kTableRight - 26, Y(15) - Y(5) + 8),                    // 11
     HRuleAt(30, kTableRight, Y(9) - 2),                                         // 12: between codes
     HRuleAt(30, kTableRight, Y(11) - 2),                                        // 13
     HRuleAt(30, kTableRight, Y(13) - 2),                                        // 14
@@ -156,21 +156,21 @@ constexpr auto kCommonWritten = std::to_array<RowDraft>({
     // User unit names (lines 16-21)
     Hdr(kLeft, "Единицы"_st, Y(16) - 3),                                            // 56
     Hdr(kLeft + 64, "пользователя"_st, Y(16) - 3),                                  // 57
-    BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                       // 58, 59: framed below
+    FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                                       // 58, 59: framed below
     Hdr(kLeft, "Единица 17"_st, Y(17)), Text(18, 6).At(kLeftValue, Y(17)),      // 60, 61
     Hdr(kLeft, "Единица 18"_st, Y(18)), Text(24, 6).At(kLeftValue, Y(18)),      // 62, 63
     Hdr(kLeft, "Единица 19"_st, Y(19)), Text(30, 6).At(kLeftValue, Y(19)),      // 64, 65
     Hdr(kLeft, "Единица 20"_st, Y(20)), Text(36, 6).At(kLeftValue, Y(20)),      // 66, 67
     Hdr(kLeft, "Единица 21"_st, Y(21)), Text(42, 6).At(kLeftValue, Y(21)),      // 68, 69
     // Display options (lines 23-26)
-    BoxAt(0, 0, 0, 0),                                                          // 70: framed below
+    FixedBox(0, 0, 0, 0),                                                          // 70: framed below
     Hdr(kLeft, "Толстые линии трендов"_st, Y(23)), Check(49, 2).At(kCheckX, Y(23)),  // 71, 72
     Hdr(kLeft, "Настройка из тренда"_st, Y(24)), Check(50, 5).At(kCheckX, Y(24)),    // 73, 74
     Hdr(kLeft, "Мнемосхемы по 100"_st, Y(25)), Check(50, 6).At(kCheckX, Y(25)),      // 75, 76
     Hdr(kLeft, "Шкалы в единицах"_st, Y(26)), Check(50, 1).At(kCheckX, Y(26)),       // 77, 78
     // Front keys (right column, lines 0-10)
     Hdr(kRight, "Кнопки"_st, Y(0)),                                             // 79
-    BoxAt(0, 0, 0, 0),                                                          // 80: framed below
+    FixedBox(0, 0, 0, 0),                                                          // 80: framed below
     VRuleAt(kKeyX[0] - 6, Y(1) - 2, Y(11) - 2),                                 // 81
     VRuleAt(kKeyX[1] - 6, Y(1) - 2, Y(11) - 2),                                 // 82
     VRuleAt(kKeyX[2] - 6, Y(1) - 2, Y(11) - 2),                                 // 83
@@ -210,10 +210,10 @@ constexpr auto kCommonWritten = std::to_array<RowDraft>({
     Text(96, 4).Off(99).At(kKeyX[1], Y(10)),                                    // 120
     Text(72, 4).Off(100).At(kKeyX[2], Y(10)),                                   // 121
     // Accounting (lines 12-15)
-    BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                       // 122, 123: framed below
+    FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                                       // 122, 123: framed below
     HRuleAt(kRight - 2, kRightCheckX + 12, Y(13) - 2),                                        // 124
     Hdr(kRight, "Учёт"_st, Y(12)),                                              // 125
-    BoxAt(0, 0, 0, 0),                                                          // 126: framed below
+    FixedBox(0, 0, 0, 0),                                                          // 126: framed below
     Hdr(kRight, "Начало суток"_st, Y(13)),                                      // 127
     Roller(48, kWholeByte, 144, ShowReportOffset, kOffsetChars).At(kRightValue + 40, Y(13)),  // 128
     NothingAt(kRight, Y(14)), Hdr(kRight, "Смены"_st, Y(14)),                   // 129, 130
@@ -226,10 +226,10 @@ constexpr auto kCommonWritten = std::to_array<RowDraft>({
     NothingAt(kRight, Y(18)), NothingAt(kRight, Y(18)),                         // 137, 138
     Hdr(kRight, "Переход автоматически"_st, Y(18)),                             // 139
     Check(2, 7).At(kRightCheckX, Y(18)),                                        // 140
-    BoxAt(0, 0, 0, 0),                                                          // 141: framed below
+    FixedBox(0, 0, 0, 0),                                                          // 141: framed below
     // Blocking (lines 20-22)
     Hdr(kRight, "Блокировка выходов"_st, Y(20)),                                // 142
-    BoxAt(0, 0, 0, 0),                                                          // 143: framed below
+    FixedBox(0, 0, 0, 0),                                                          // 143: framed below
     Hdr(kRight, "Разрешена"_st, Y(21)),                                         // 144
     Check(2, 0).Act(kCommitRedraw).At(kRightCheckX, Y(21)),                     // 145
     Hdr(kRight, "Снятие вне настройки"_st, Y(22)),                              // 146

@@ -64,8 +64,8 @@ constexpr auto kFormulaWritten = JoinRows(
     std::to_array<RowDraft>({
         Hdr(kFormulaX - 4, "Формула"_st, kFormulaY - 23),                        // 52
         Hdr(kFormulaX - 4, "до 51 знака: функции, каналы, числа"_st, kFormulaY + 20),  // 53
-        BoxAt(kFormulaX - 4, kFormulaY - 4, 600, 20),                            // 54
-        BoxAt(kFormulaX - 6, kFormulaY - 6, 604, 24),                            // 55
+        FixedBox(kFormulaX - 4, kFormulaY - 4, 600, 20),                            // 54
+        FixedBox(kFormulaX - 6, kFormulaY - 6, 604, 24),                            // 55
         Formula(43, 51, 592).At(kFormulaX, kFormulaY),                           // 56
         KindMenu(),                                                              // 57
     }));
@@ -137,21 +137,21 @@ constexpr auto kProfileWritten = JoinRows(
         Lbl(kInitial), Float(38, 7, true),                                       // 22, 23
         Lbl("Последняя точка"_st), Roller(42, Bits(2, 6), 31).Act(kCommitRedraw),  // 24, 25
         // The points table: frames, rules between its columns, captions.
-        BoxAt(38, kPointsTop, 2 * kPointColumn - 2, kPointsBottom - kPointsTop),  // 26
+        FixedBox(38, kPointsTop, 2 * kPointColumn - 2, kPointsBottom - kPointsTop),  // 26
         VRuleAt(38 + kPointColumn - 6, kPointsTop, kPointsBottom),               // 27
         HRuleAt(38, 36 + 2 * kPointColumn, kPointsTop + 17),                     // 28
         VRuleAt(kHoursX - 5, kPointsTop, kPointsBottom),                         // 29
         VRuleAt(kHoursX - 5 + kPointColumn, kPointsTop, kPointsBottom),          // 30
         VRuleAt(kTargetX - 5, kPointsTop, kPointsBottom),                        // 31
         VRuleAt(kTargetX - 5 + kPointColumn, kPointsTop, kPointsBottom),         // 32
-        BoxAt(36, kPointsTop - 2, 2 * kPointColumn + 2, kPointsBottom - kPointsTop + 4),  // 33
-        BoxAt(0, 0, 0, 0),                                                       // 34: framed below
+        FixedBox(36, kPointsTop - 2, 2 * kPointColumn + 2, kPointsBottom - kPointsTop + 4),  // 33
+        FixedBox(0, 0, 0, 0),                                                       // 34: framed below
         Hdr(40, "Точки профиля: время ч:м:с и значение"_st, 144),                // 35
         Hdr(kHoursX, "время"_st, kPointsTop + 3),                                // 36
         Hdr(kTargetX, "значение"_st, kPointsTop + 3),                            // 37
         Hdr(kHoursX + kPointColumn, "время"_st, kPointsTop + 3),                 // 38
         Hdr(kTargetX + kPointColumn, "значение"_st, kPointsTop + 3),             // 39
-        BoxAt(0, 0, 0, 0),                                                       // 40: framed below
+        FixedBox(0, 0, 0, 0),                                                       // 40: framed below
     }),
     AllPointRows(std::make_index_sequence<32>()),                                // 41-200
     std::to_array<RowDraft>({KindMenu()}));                                      // 201
@@ -209,8 +209,8 @@ constexpr auto kTableWritten = JoinRows(
         Float(38, 7, true).Off(17),                                              // 18
         Lbl("Число значений"_st), Roller(42, Bits(2, 7), 39, ShowTableSize, 2).Act(kCommitRedraw),  // 19, 20
         // The values table: frames, rules, captions.
-        BoxAt(36, kValuesTop, 4 * kValueColumn - 8, kValuesBottom - kValuesTop),  // 21
-        BoxAt(34, kValuesTop - 2, 4 * kValueColumn - 4, kValuesBottom - kValuesTop + 4),  // 22
+        FixedBox(36, kValuesTop, 4 * kValueColumn - 8, kValuesBottom - kValuesTop),  // 21
+        FixedBox(34, kValuesTop - 2, 4 * kValueColumn - 4, kValuesBottom - kValuesTop + 4),  // 22
         HRuleAt(36, 28 + 4 * kValueColumn, kValuesTop + 17),                     // 23
         VRuleAt(34 + kValueColumn, kValuesTop, kValuesBottom),                   // 24-26: between columns
         VRuleAt(34 + 2 * kValueColumn, kValuesTop, kValuesBottom),
@@ -225,7 +225,7 @@ constexpr auto kTableWritten = JoinRows(
         Hdr(68 + 2 * kValueColumn, "значение"_st, kValuesTop + 3),
         Hdr(40 + 3 * kValueColumn, "№"_st, kValuesTop + 3),
         Hdr(68 + 3 * kValueColumn, "значение"_st, kValuesTop + 3),
-        BoxAt(0, 0, 0, 0),                                                       // 39: framed below
+        FixedBox(0, 0, 0, 0),                                                       // 39: framed below
     }),
     AllValueRows(std::make_index_sequence<41>()),                                // 40-121
     std::to_array<RowDraft>({KindMenu()}));                                      // 122

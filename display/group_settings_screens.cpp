@@ -28,7 +28,7 @@ constexpr int ListY(int i) { return 118 + 14 * i; }
 constexpr RowDraft CountRoller(int max) {
     return Roller(0, kWholeByte, max, ShowValue2, 2).Act(kCommitEnterAgain).At(kCountX, kHeaderY);
 }
-constexpr RowDraft HeaderFrame() { return BoxAt(30, kHeaderY - 4, 236, 20); }
+constexpr RowDraft HeaderFrame() { return FixedBox(30, kHeaderY - 4, 236, 20); }
 
 constexpr const char* kName = "Название"_st;
 
@@ -58,18 +58,18 @@ constexpr auto kTrendWritten = JoinRows(
         Hdr(kLabelX, "Групп трендов"_st, kHeaderY),                              // 1
         Hdr(203, "Гр."_st, kHeaderY),                                            // 2
         HeaderFrame(),                                                           // 3
-        BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                 // 4-6: framed below
+        FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                 // 4-6: framed below
         Hdr(kLabelX, kName, kNameY), Text(0, 19).At(kValueX, kNameY),            // 7, 8
         Hdr(kLabelX, "Перьев"_st, kOptionY),                                     // 9
         Menu(21, Bit(0), kPenCountMenu).Act(kCommitRedraw).At(kValueX, kOptionY),  // 10
         HRuleAt(30, 636, kOptionY + 16),                                         // 11
         Hdr(kLabelX, "Перья 1-8: каналы архива"_st, kListHeadY),                 // 12
         Hdr(kRightLabelX, "Перья 9-12"_st, kListHeadY),                          // 13
-        BoxAt(0, 0, 0, 0),                                                       // 14: framed below
+        FixedBox(0, 0, 0, 0),                                                       // 14: framed below
         NothingAt(kLabelX, ListY(0)),                                            // 15
     }),
     PenRows(0), PenRows(1), PenRows(2), PenRows(3), PenRows(4), PenRows(5), PenRows(6), PenRows(7),  // 16-31
-    std::to_array<RowDraft>({BoxAt(0, 0, 0, 0)}),                                // 32: framed below
+    std::to_array<RowDraft>({FixedBox(0, 0, 0, 0)}),                                // 32: framed below
     PenRows(8), PenRows(9), PenRows(10), PenRows(11));                           // 33-40
 constexpr auto kTrendDrafts = [] {
     auto rows = LayOutRows<CProgInterTrendScr::kRowCount>(kTrendWritten, kSettingsLayout, -1);
@@ -122,19 +122,19 @@ constexpr auto kBarWritten = JoinRows(
         CountRoller(16),                                                         // 1
         Hdr(203, "Гр."_st, kHeaderY),                                            // 2
         HeaderFrame(),                                                           // 3
-        BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                 // 4-6: framed below
+        FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                 // 4-6: framed below
         Hdr(kLabelX, kName, kNameY), Text(0, 19).On(kBarCountRow).At(kValueX, kNameY),  // 7, 8
         Hdr(kLabelX, "Вид"_st, kOptionY),                                        // 9
         Menu(19, Bits(0, 1), kLayoutMenu).On(kBarCountRow).Act(kCommitRedraw).At(kValueX, kOptionY),  // 10
         HRuleAt(30, 636, kOptionY + 16),                                         // 11
         Hdr(kLabelX, "Столбцы 1-8: канал, регулятор"_st, kListHeadY),            // 12
         Hdr(kRightLabelX, "Столбцы 9-12"_st, kListHeadY),                        // 13
-        BoxAt(0, 0, 0, 0),                                                       // 14: framed below
+        FixedBox(0, 0, 0, 0),                                                       // 14: framed below
         NothingAt(kLabelX, ListY(0)),                                            // 15
     }),
     BarRows(0), BarRows(1), BarRows(2), BarRows(3), BarRows(4), BarRows(5), BarRows(6), BarRows(7),  // 16-31
     BarRows(8), BarRows(9), BarRows(10), BarRows(11),                            // 32-39
-    std::to_array<RowDraft>({BoxAt(0, 0, 0, 0)}));                               // 40: framed below
+    std::to_array<RowDraft>({FixedBox(0, 0, 0, 0)}));                               // 40: framed below
 constexpr auto kBarDrafts = [] {
     auto rows = LayOutRows<CProgInterBarScr::kRowCount>(kBarWritten, kSettingsLayout, -1);
     FrameRows(rows, 4, 7, 10, 3);
@@ -182,9 +182,9 @@ constexpr auto kGridDrafts = [] {
     put(1, Roller(0, kWholeByte, 8, ShowValue2, 2).Act(kCommitEnterAgain).At(kCountX, kHeaderY));
     put(2, Hdr(203, "Экр."_st, kHeaderY));
     put(3, HeaderFrame());
-    put(4, BoxAt(0, 0, 0, 0));  // framed below
-    put(5, BoxAt(32, kGridTop - 4, 5 * kCellColumn + 4, kGridBottom - kGridTop + 8));
-    put(6, BoxAt(30, kGridTop - 6, 5 * kCellColumn + 8, kGridBottom - kGridTop + 12));
+    put(4, FixedBox(0, 0, 0, 0));  // framed below
+    put(5, FixedBox(32, kGridTop - 4, 5 * kCellColumn + 4, kGridBottom - kGridTop + 8));
+    put(6, FixedBox(30, kGridTop - 6, 5 * kCellColumn + 8, kGridBottom - kGridTop + 12));
     put(7, Hdr(kLabelX, kName, kNameY));
     put(8, Text(0, 19).On(kGridCountRow).At(kValueX, kNameY));
     put(9, Hdr(kLabelX, "Ячейки"_st, kOptionY));
@@ -192,15 +192,15 @@ constexpr auto kGridDrafts = [] {
     put(11, HRuleAt(30, 636, kOptionY + 16));
     put(12, HRuleAt(34, 32 + 5 * kCellColumn, CellY(0) - 4));
     for (int c = 1; c < 5; ++c) put(12 + c, VRuleAt(32 + kCellColumn * c, kGridTop - 4, kGridBottom + 4));
-    put(17, BoxAt(34, CellY(0) - 2, 3 * kCellColumn - 4, 6 * 18 + 1));  // the large cells
+    put(17, FixedBox(34, CellY(0) - 2, 3 * kCellColumn - 4, 6 * 18 + 1));  // the large cells
     put(18, Hdr(kLabelX, "Ячейки: столбцы 1-5, строки 1-10"_st, 95));
     constexpr const char* kColumnTexts[5] = {"столбец 1"_st, "столбец 2"_st, "столбец 3"_st, "столбец 4"_st,
                                              "столбец 5"_st};
     for (int c = 0; c < 5; ++c) put(19 + c, Hdr(CellX(10 * c) + 4, kColumnTexts[c], kGridTop + 3));
     put(24, HRuleAt(30, 636, 110));
-    put(25, BoxAt(0, 0, 0, 0));  // framed below
-    put(26, BoxAt(0, 0, 0, 0));  // framed below
-    put(127, BoxAt(0, 0, 0, 0));  // framed below
+    put(25, FixedBox(0, 0, 0, 0));  // framed below
+    put(26, FixedBox(0, 0, 0, 0));  // framed below
+    put(127, FixedBox(0, 0, 0, 0));  // framed below
     for (int k = 0; k < 50; ++k) {
         put(CellLabelRow(k), Hdr(CellX(k), kCellLabels[static_cast<std::size_t>(k)], CellY(k)));
         const RowDraft cell = Channel(20u + 2u * static_cast<unsigned>(k), 10, true);

@@ -125,7 +125,7 @@ constexpr auto kNetWritten = JoinRows(
         Hdr(kLeft, "Порядок байтов"_st, Y(2)),                                    // 4
         Menu(49, Bit(3), kByteOrderMenu).At(kLeftValue, Y(2)),                   // 5
         Hdr(kLeft, "Порт 1"_st, Y(3) - 3),                                            // 6
-        BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                     // 7, 8: framed below
+        FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                                     // 7, 8: framed below
         Hdr(kLeft, "Протокол"_st, Y(4)),                                          // 9
         Menu(1, Bit(0), kProtocolMenu).Act(kCommitRedraw).At(kLeftValue, Y(4)),  // 10
     }),
@@ -133,7 +133,7 @@ constexpr auto kNetWritten = JoinRows(
     std::to_array<RowDraft>({
         // IP addresses (lines 9-14)
         Hdr(kLeft, "Сеть Ethernet"_st, Y(9) - 4),                                     // 17
-        BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                     // 18, 19: framed below
+        FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                                     // 18, 19: framed below
         Hdr(kLeft, "Адрес прибора"_st, Y(10)),                                    // 20
         IpByte(0, kLeftValue, 10), Dot(kLeftValue + 32, 10),                     // 21, 22
         IpByte(1, kLeftValue + 40, 10), Dot(kLeftValue + 72, 10),                // 23, 24
@@ -145,7 +145,7 @@ constexpr auto kNetWritten = JoinRows(
     std::to_array<RowDraft>({
         NothingAt(kLeft, Y(15)),                                                  // 108
         // Right column: port 2 and the network options (lines 0-5)
-        BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                     // 109, 110: framed below
+        FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                                     // 109, 110: framed below
         Hdr(kRight, "Порт 2"_st, Y(0)),                                           // 111
         Menu(50, Bit(7), kProtocolMenu).Act(kCommitRedraw).At(kRightValue, Y(0)),  // 112
     }),
@@ -157,9 +157,9 @@ constexpr auto kNetWritten = JoinRows(
         Roller(49, Bits(4, 7), 15, ShowFiveTimes, 3).Off(kPort2Row).At(kRightValue, Y(5)),  // 122
         // I/O modules (lines 16-24)
         Hdr(kLeft, "Модули ввода-вывода"_st, Y(16) - 6),                              // 123
-        BoxAt(0, 0, 0, 0), BoxAt(0, 0, 0, 0),                                     // 124, 125: framed below
+        FixedBox(0, 0, 0, 0), FixedBox(0, 0, 0, 0),                                     // 124, 125: framed below
         NothingAt(kLeft, Y(17)), NothingAt(kLeft, Y(17)),                         // 126, 127
-        BoxAt(kLeft - 2, Y(19) - 3, 600, 4 * kPlacePitch + 2),                    // 128: the cells
+        FixedBox(kLeft - 2, Y(19) - 3, 600, 4 * kPlacePitch + 2),                    // 128: the cells
         VRuleAt(kLeft + 148, Y(19) - 2, Y(23) - 2),                               // 129-131: between cells
         VRuleAt(kLeft + 298, Y(19) - 2, Y(23) - 2),
         VRuleAt(kLeft + 448, Y(19) - 2, Y(23) - 2),
@@ -176,7 +176,7 @@ constexpr auto kNetWritten = JoinRows(
         NothingAt(kLeft, Y(18)), NothingAt(kLeft, Y(18)), NothingAt(kLeft, Y(18)),  // 142-144
         NothingAt(kLeft, Y(18)), NothingAt(kLeft, Y(18)),                         // 145, 146
         HRuleAt(kLeft - 2, kLeft + 598, Y(18) + 2),                               // 147
-        BoxAt(kLeft - 4, Y(19) - 5, 604, 4 * kPlacePitch + 6),                    // 148
+        FixedBox(kLeft - 4, Y(19) - 5, 604, 4 * kPlacePitch + 6),                    // 148
     }),
     ModuleCell(0, "М11"_st, 0, kModuleTypeMenu), ModuleCell(1, "Д21"_st, 5, kFittedMenu),      // 149-152
     ModuleCell(2, "О11"_st, 8, kOptionMenu), ModuleCell(3, "О14"_st, 11, kOptionMenu),         // 153-156
@@ -187,7 +187,7 @@ constexpr auto kNetWritten = JoinRows(
     ModuleCell(12, "Д31"_st, 13, kFittedMenu), ModuleCell(13, "М15"_st, 4, kModuleTypeMenu),   // 173-176
     ModuleCell(14, "Д32"_st, 14, kFittedMenu), ModuleCell(15, "Д33"_st, 15, kFittedMenu),      // 177-180
     std::to_array<RowDraft>({
-        BoxAt(0, 0, 0, 0),                                                        // 181: framed below
+        FixedBox(0, 0, 0, 0),                                                        // 181: framed below
         Hdr(kLeft, "Принять найденные модули"_st, Y(24)),                         // 182
         Button(TakeDetectedModules).Off(kPort2Row).Act(kCommitEnterAgain).At(kLeft + 220, Y(24)),  // 183
     }));
@@ -250,16 +250,16 @@ constexpr auto kParDrafts = [] {
     // number and the channel of every column, the outer frame and the title.
     for (int c = 0; c < 4; ++c) {
         const int x = 40 + kParColumn * c;
-        written[static_cast<std::size_t>(c)] = BoxAt(x - 2, 20, kParColumn - 6, ParY(17) - 18);
+        written[static_cast<std::size_t>(c)] = FixedBox(x - 2, 20, kParColumn - 6, ParY(17) - 18);
         written[static_cast<std::size_t>(4 + c)] = VRuleAt(x + 30, 20, ParY(17) - 2);
     }
     written[8] = HRuleAt(38, 40 + 4 * kParColumn - 8, ParY(1) - 3);
-    written[9] = BoxAt(34, 16, 4 * kParColumn + 2, ParY(17) - 10);
-    written[10] = BoxAt(32, 14, 4 * kParColumn + 6, ParY(17) - 6);
+    written[9] = FixedBox(34, 16, 4 * kParColumn + 2, ParY(17) - 10);
+    written[10] = FixedBox(32, 14, 4 * kParColumn + 6, ParY(17) - 6);
     written[11] = Hdr(40, "Каналы, передаваемые в сеть"_st, ParY(18));
     written[12] = Hdr(40, "Номер - место в таблице обмена,"_st, ParY(19));
     written[13] = Hdr(40, "канал - вход или выход прибора"_st, ParY(19) + 14);
-    written[14] = BoxAt(34, ParY(18) - 4, 280, 48);
+    written[14] = FixedBox(34, ParY(18) - 4, 280, 48);
     written[91] = HRuleAt(34, 40 + 4 * kParColumn - 4, ParY(17) + 2);
     auto rows = LayOutRows<CProgNetParScr::kRowCount>(written, kSettingsLayout, -1);
     LabelRows(rows, 0, CProgNetParScr::kRowCount - 1, -1);
@@ -312,8 +312,8 @@ constexpr auto kOuterDrafts = [] {
                                        "Вид"_st, "Б"_st,   "Нижн."_st, "Верхн."_st};
     const int kCaptionX[9] = {36, kSourceX, kNumberX, kTagX, kUnitX, kKindX, kNoRangeX, kLowX, kHighX};
     for (int i = 0; i < 9; ++i) written[static_cast<std::size_t>(9 + i)] = Hdr(kCaptionX[i], kCaptions1[i], 32);
-    written[18] = BoxAt(30, 28, 606, ChannelY(16) - 32);
-    written[19] = BoxAt(28, 26, 610, ChannelY(16) - 28);
+    written[18] = FixedBox(30, 28, 606, ChannelY(16) - 32);
+    written[19] = FixedBox(28, 26, 610, ChannelY(16) - 28);
     const char* const kCaptions2[7] = {"№"_st, "ник"_st, "ение"_st, "Д"_st, "пред."_st, "пред."_st, "БЖ БС"_st};
     const int kCaption2X[7] = {36, kSourceX, kNumberX, kNoRangeX, kLowX, kHighX, kNoJournalX};
     for (int i = 0; i < 7; ++i) written[static_cast<std::size_t>(20 + i)] = Hdr(kCaption2X[i], kCaptions2[i], 46);

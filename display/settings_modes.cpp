@@ -18,9 +18,11 @@
 #include "core/pulse_outputs.h"
 #include "core/status_bytes.h"
 #include "display/char_table.h"
+#include "display/cycle_settings_screen.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
 #include "display/input_settings_screens.h"
+#include "display/loop_settings_screens.h"
 #include "display/archive_settings_screens.h"
 #include "display/common_settings_screen.h"
 #include "display/evaluated_settings_screens.h"
@@ -28,6 +30,7 @@
 #include "display/network_settings_screens.h"
 #include "display/menus.h"
 #include "display/mode_factory.h"
+#include "display/output_settings_screens.h"
 #include "display/settings_categories.h"
 
 uint8_t g_cycleParticipantIndex = 0;
@@ -258,7 +261,7 @@ int CProgInpMode::OnKey(int key) {
 void CProgOutMode::CreateScreen() {
     g_outputConditionPages[0] = 0;
     g_outputConditionPages[1] = 0;
-    BuildScreen<CProgEmptyScreen>();
+    BuildScreen<CProgOutScr>();
 }
 
 int CProgOutMode::OnKey(int key) {
@@ -335,12 +338,12 @@ int CProgCycleMode::OnKey(int key) {
 }
 
 // ---------------------------------------------------------------------------
-// The modes whose screens are still to be written show the empty screen.
+// Current outputs, event timers, loops and cycle programs.
 
-void CProgAnalogOutMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgTimerMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgControlMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgCycleMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
+void CProgAnalogOutMode::CreateScreen() { BuildScreen<CProgAnalogOutScr>(); }
+void CProgTimerMode::CreateScreen() { BuildScreen<CProgTimerScr>(); }
+void CProgControlMode::CreateScreen() { BuildScreen<CProgControl>(); }
+void CProgCycleMode::CreateScreen() { BuildScreen<CProgCycleScr>(); }
 
 // ---------------------------------------------------------------------------
 // Evaluated channels, network channels, archive channels, the general and

@@ -1,14 +1,16 @@
 #pragma once
 // Fixed places for the rows of the denser settings screens (general and
 // network settings, profiles, tables, display groups): rows set at given
-// places with .At(x, y), lines of a column at the settings pitch, frames
-// and rules, and the plain value forms their rollers share. A table is
+// places with .At(x, y) (display/placed_rows.h), lines of a column at the
+// settings pitch, frames fitted round groups of rows, rules, and the plain
+// value forms their rollers share. A table is
 // still passed through LayOutRows, which fills in label and controlling
 // rows and checks the row count.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "display/placed_rows.h"
 #include "display/settings_rows.h"
 
 // Lines of a column: line n has its text top at PlaceY(n).
@@ -16,15 +18,9 @@ inline constexpr int kPlaceTop = 40;
 inline constexpr int kPlacePitch = 14;
 constexpr int PlaceY(int line) { return kPlaceTop + kPlacePitch * line; }
 
-// A frame of the given size; a width or height below 2 makes it a rule.
-constexpr RowDraft BoxAt(int x, int y, int width, int height) {
-    RowDraft d = Box().At(x, y);
-    d.row.width = static_cast<uint16_t>(width);
-    d.row.height = static_cast<uint16_t>(height);
-    return d;
-}
-constexpr RowDraft HRuleAt(int x0, int x1, int y) { return BoxAt(x0, y, x1 - x0, 0); }
-constexpr RowDraft VRuleAt(int x, int y0, int y1) { return BoxAt(x, y0, 0, y1 - y0); }
+// Rules: frames one pixel thin.
+constexpr RowDraft HRuleAt(int x0, int x1, int y) { return FixedBox(x0, y, x1 - x0, 0); }
+constexpr RowDraft VRuleAt(int x, int y0, int y1) { return FixedBox(x, y0, 0, y1 - y0); }
 // A static row that shows nothing.
 constexpr RowDraft NothingAt(int x, int y) { return Empty().At(x, y); }
 

@@ -12,28 +12,28 @@
 #include "display/archive_settings_screens.h"
 #include "display/display_manager.h"
 #include "tests/support/flash_store.h"
-#include "tests/support/settings_fixture.h"
+#include "tests/support/settings_screen_fixture.h"
 
 namespace {
 
 TEST(ArchiveScreenTableTest, TheRowsEditTheChannelRecordAndTheCapacity) {
     CProgTrendScr screen(9, nullptr);
-    const void* a = &g_archiveConfigs[9];
-    const std::vector<RowExpectation> rows = {
-        {6, kRowCheckBox, a, 0, 0x01, 0, 1},
-        {8, kRowText, a, 12, 0, 9, 0, 6},
-        {10, kRowChannel, a, 2, 0, 2, 1, 6},
-        {12, kRowRoller, a, 21, 0xFF, 21, 0, 6},
-        {14, kRowMenu, a, 1, 0x0F, 9, 1, 6},
-        {16, kRowMenu, a, 1, 0xF0, 12, 1, 6},
-        {18, kRowMenu, a, 0, 0x38, 5, 1, 10},
-        {20, kRowMenu, a, 0, 0x06, 4, 0, 10},
-        {25, kRowFloat, a, 4, 1, 7, 0, 10},
-        {27, kRowFloat, a, 8, 1, 7, 0, 10},
+    const std::vector<ExpectedField> rows = {
+        {6, kRowCheckBox, 0, 0x01, 0, 1},
+        {8, kRowText, 12, 0, 9, 0, 6},
+        {10, kRowChannel, 2, 0, 2, 1, 6},
+        {12, kRowRoller, 21, 0xFF, 21, 0, 6},
+        {14, kRowMenu, 1, 0x0F, 9, 1, 6},
+        {16, kRowMenu, 1, 0xF0, 12, 1, 6},
+        {18, kRowMenu, 0, 0x38, 5, 1, 10},
+        {20, kRowMenu, 0, 0x06, 4, 0, 10},
+        {25, kRowFloat, 4, 1, 7, 0, 10},
+        {27, kRowFloat, 8, 1, 7, 0, 10},
         // The capacity mode: the three bits the archive reads.
-        {28, kRowMenu, &g_commonConfig, 2, 0x1C, 4},
+        {28, kRowMenu, 0, 0x1C, 4},  // from CommonConfig byte 2
     };
-    ExpectScreenRows("archive", screen, 29, rows);
+    ASSERT_EQ(screen.GetItemCount(), 29);
+    CheckRowTable("archive", screen, rows);
 }
 
 class ArchiveScreenTest : public SettingsScreenFixture {
@@ -51,13 +51,13 @@ TEST_F(ArchiveScreenTest, EachChangeMarksTheChannelsWhoseLayoutItMoves) {
     EXPECT_EQ(Read(99, 108, 3, 1), "006");
     g_changeStatus = 0;
     // A cancelled drop-down asks for a rescan but formats nothing.
-    OpenRow(16);
+    Open(16, true);
     Press(kKeyMenu);
     EXPECT_NE(g_changeStatus & kChangeArchiveSettings, 0);
     EXPECT_EQ(g_changeStatus & kChangeArchiveFormat, 0);
     EXPECT_EQ(MarkedCount(), 0);
     // The name moves nothing.
-    OpenRow(8);
+    Open(8, true);
     Press(kKeyEnter);
     Press(kKeySoft3);
     EXPECT_EQ(g_archiveConfigs[5].name[0], ' ');
@@ -121,7 +121,7 @@ TEST_F(ArchiveScreenTest, ANewArchiveChannelIsFormattedAndRecordsOnceTheConfigur
     EXPECT_FALSE(g_archiveChannels[23].TakeUpdateFlag());
 
     OpenMode(kModeArchiveSettings, 23);
-    OpenRow(6);
+    Open(6, true);
     ChooseOption(14, 1);  // sampled every 0.5 s
     EXPECT_TRUE(Marked(23));
     EXPECT_FALSE(Marked(22));
@@ -145,7 +145,9 @@ TEST_F(ArchiveScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
             seed = seed * 1103515245u + 12345u;
             bytes[i] = pattern == 0 ? 0xFF : static_cast<uint8_t>(seed >> 16);
         }
-        ExerciseEveryRow(kModeArchiveSettings, 1);
+        OpenMode(kModeArchiveSettings, 1);
+        OpenEveryRow();
+        LeaveConfiguration();
     }
 }
 

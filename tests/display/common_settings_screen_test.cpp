@@ -15,43 +15,42 @@
 #include "display/display_manager.h"
 #include "display/graphics.h"
 #include "tests/support/flash_store.h"
-#include "tests/support/settings_fixture.h"
+#include "tests/support/settings_screen_fixture.h"
 
 namespace {
 
 TEST(CommonScreenTableTest, EveryRowEditsItsFieldOfTheGeneralSettings) {
     CProgCommonScr screen(0, nullptr);
-    const void* c = &g_commonConfig;
-    std::vector<RowExpectation> rows = {
-        {5, kRowRoller, c, 4, 0xFF, 15},
-        {7, kRowRoller, c, 3, 0xFF, 255},
-        {72, kRowCheckBox, c, 49, 0x04, 0},
-        {74, kRowCheckBox, c, 50, 0x20, 0},
-        {76, kRowCheckBox, c, 50, 0x40, 0},
-        {78, kRowCheckBox, c, 50, 0x02, 0},
-        {90, kRowCheckBox, c, 51, 0x10, 0, 1},
-        {91, kRowCheckBox, c, 51, 0x04, 0, 1},
-        {92, kRowCheckBox, c, 51, 0x01, 0, 1},
-        {94, kRowMenu, c, 51, 0x20, 3, 1, 90},
-        {98, kRowCheckBox, c, 51, 0x40, 0, 1, 94},
-        {99, kRowCheckBox, c, 51, 0x08, 0, 1, 91},
-        {100, kRowCheckBox, c, 51, 0x02, 0, 1, 92},
-        {128, kRowRoller, c, 48, 0xFF, 144},
-        {131, kRowMenu, c, 2, 0x60, 4},
-        {135, kRowCheckBox, c, 49, 0x01, 0},
-        {140, kRowCheckBox, c, 2, 0x80, 0},
-        {145, kRowCheckBox, c, 2, 0x01, 0, 1},
-        {147, kRowCheckBox, c, 2, 0x02, 0, 0, 145},
+    std::vector<ExpectedField> rows = {
+        {5, kRowRoller, 4, 0xFF, 15},
+        {7, kRowRoller, 3, 0xFF, 255},
+        {72, kRowCheckBox, 49, 0x04, 0},
+        {74, kRowCheckBox, 50, 0x20, 0},
+        {76, kRowCheckBox, 50, 0x40, 0},
+        {78, kRowCheckBox, 50, 0x02, 0},
+        {90, kRowCheckBox, 51, 0x10, 0, 1},
+        {91, kRowCheckBox, 51, 0x04, 0, 1},
+        {92, kRowCheckBox, 51, 0x01, 0, 1},
+        {94, kRowMenu, 51, 0x20, 3, 1, 90},
+        {98, kRowCheckBox, 51, 0x40, 0, 1, 94},
+        {99, kRowCheckBox, 51, 0x08, 0, 1, 91},
+        {100, kRowCheckBox, 51, 0x02, 0, 1, 92},
+        {128, kRowRoller, 48, 0xFF, 144},
+        {131, kRowMenu, 2, 0x60, 4},
+        {135, kRowCheckBox, 49, 0x01, 0},
+        {140, kRowCheckBox, 2, 0x80, 0},
+        {145, kRowCheckBox, 2, 0x01, 0, 1},
+        {147, kRowCheckBox, 2, 0x02, 0, 0, 145},
     };
     // The delay table: on- and off-delay of each code, step bit and value.
     for (unsigned code = 0; code < 4; ++code) {
         const int row = 26 + 8 * static_cast<int>(code);
-        rows.push_back({row, kRowMenu, c, 17, 1u << code, 3, 1});
-        rows.push_back({row + 1, kRowRoller, c, 9 + code, 0xFF, 255});
-        rows.push_back({row + 4, kRowMenu, c, 17, 0x10u << code, 3, 1});
-        rows.push_back({row + 5, kRowRoller, c, 13 + code, 0xFF, 255});
+        rows.push_back({row, kRowMenu, 17, static_cast<uint8_t>(1u << code), 3, 1});
+        rows.push_back({row + 1, kRowRoller, 9 + code, 0xFF, 255});
+        rows.push_back({row + 4, kRowMenu, 17, static_cast<uint8_t>(0x10u << code), 3, 1});
+        rows.push_back({row + 5, kRowRoller, 13 + code, 0xFF, 255});
     }
-    for (unsigned k = 0; k < 5; ++k) rows.push_back({61 + 2 * static_cast<int>(k), kRowText, c, 18 + 6 * k, 0, 6});
+    for (unsigned k = 0; k < 5; ++k) rows.push_back({61 + 2 * static_cast<int>(k), kRowText, 18 + 6 * k, 0, 6});
     // Key labels: key 15 (controlled by its input menu), 14 and 13; the last
     // two rows of each while its key does not latch.
     const int labelRows[18] = {102, 104, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121};
@@ -61,22 +60,23 @@ TEST(CommonScreenTableTest, EveryRowEditsItsFieldOfTheGeneralSettings) {
         const unsigned offset = (key == 0 ? 100u : key == 1 ? 76u : 52u) + 4 * line;
         const bool latchRow = line >= 4;
         const int control = latchRow ? (key == 0 ? 98 : key == 1 ? 99 : 100) : (key == 0 ? 94 : key == 1 ? 91 : 92);
-        rows.push_back({labelRows[i], kRowText, c, offset, 0, 4, 0, control, latchRow});
+        rows.push_back({labelRows[i], kRowText, offset, 0, 4, 0, control, latchRow});
     }
-    for (int button : {150, 152, 154, 156}) rows.push_back({button, kRowButton, c, 0, 0, 0});
-    ExpectScreenRows("general", screen, 157, rows);
+    for (int button : {150, 152, 154, 156}) rows.push_back({button, kRowButton, 0, 0, 0});
+    ASSERT_EQ(screen.GetItemCount(), 157);
+    CheckRowTable("general", screen, rows);
 }
 
 class CommonScreenTest : public SettingsScreenFixture {
 protected:
-    void Open(int level = 1) { OpenMode(kModeCommonSettings, 0, level); }
+    void OpenScreen(int level = 1) { OpenMode(kModeCommonSettings, 0, level); }
 };
 
 TEST_F(CommonScreenTest, BrightnessShowsWhileSteppedAndIsStoredOnlyWithEnter) {
     g_commonConfig.brightness = 10;
-    Open();
+    OpenScreen();
     EXPECT_EQ(Screen().GetCurrentRow(), CProgCommonScr::kBrightnessRow);
-    OpenRow(5);
+    Open(5, true);
     Press(kKeyLeft);
     Press(kKeyLeft);
     EXPECT_EQ(g_graphics.GetBrightness(), 12);
@@ -90,7 +90,7 @@ TEST_F(CommonScreenTest, BrightnessShowsWhileSteppedAndIsStoredOnlyWithEnter) {
     EXPECT_EQ(g_graphics.GetBrightness(), 12);
     EXPECT_EQ(Read(row->GetX(), row->GetY(), 3, 1), "010");
     // Stepped down and taken: stored, and the display keeps it after the apply.
-    OpenRow(5);
+    Open(5, true);
     Press(kKeyDown);
     Press(kKeyEnter);
     EXPECT_EQ(g_commonConfig.brightness, 9);
@@ -104,7 +104,7 @@ TEST_F(CommonScreenTest, FormsOfTheDelayReportOffsetAndBacklightRollers) {
     g_commonConfig.offDelays[1] = 125;
     g_commonConfig.reportOffset = 71;
     g_commonConfig.backlightTimeout = 0;
-    Open();
+    OpenScreen();
     const auto shown = [&](int r, int n) {
         const DialogItemDesc* row = Screen().GetItem(r);
         return ReadTrimmed(row->GetX(), row->GetY(), n, 1);
@@ -117,28 +117,28 @@ TEST_F(CommonScreenTest, FormsOfTheDelayReportOffsetAndBacklightRollers) {
     ChooseOption(38, 2);
     EXPECT_EQ(g_commonConfig.delaySteps, 0x22);
     EXPECT_EQ(shown(39, 5), "10:25");
-    StepRoller(128, 1);
+    StepRow(128, 1);
     EXPECT_EQ(g_commonConfig.reportOffset, 72);
     EXPECT_EQ(shown(128, 6), "+00:00");
 }
 
 TEST_F(CommonScreenTest, KeyLabelRowsFollowTheKeyOptions) {
     g_commonConfig.keyFlags = 0;
-    Open();
+    OpenScreen();
     CProgScreen& s = Screen();
     EXPECT_FALSE(s.IsItemVisible(94));
     EXPECT_FALSE(s.IsItemVisible(102));
     EXPECT_FALSE(s.IsItemVisible(104));
-    OpenRow(91);  // key 14 a discrete input
+    Open(91, true);  // key 14 a discrete input
     EXPECT_EQ(g_commonConfig.keyFlags, 0x04);
     EXPECT_TRUE(s.IsItemVisible(104));
     EXPECT_TRUE(s.IsItemVisible(117));
     EXPECT_TRUE(s.IsItemVisible(99));
-    OpenRow(99);  // latching: its last two label rows give way to the state texts
+    Open(99, true);  // latching: its last two label rows give way to the state texts
     EXPECT_FALSE(s.IsItemVisible(117));
     EXPECT_FALSE(s.IsItemVisible(120));
     EXPECT_TRUE(s.IsItemVisible(114));
-    OpenRow(90);  // key 15 in use; its label rows only as an input
+    Open(90, true);  // key 15 in use; its label rows only as an input
     EXPECT_TRUE(s.IsItemVisible(94));
     EXPECT_FALSE(s.IsItemVisible(102));
     ChooseOption(94, 2);
@@ -148,10 +148,10 @@ TEST_F(CommonScreenTest, KeyLabelRowsFollowTheKeyOptions) {
 
 TEST_F(CommonScreenTest, TheMuteButtonTogglesTheSounderAndItsHeading) {
     ClearStatus(g_runStatus, kRunQuiet);
-    Open();
+    OpenScreen();
     const DialogItemDesc* heading = Screen().GetItem(CProgCommonScr::kMuteHeadingRow);
     const std::string plain = ReadTrimmed(heading->GetX(), heading->GetY(), 20, 1);
-    OpenRow(CProgCommonScr::kMuteRow);
+    Open(CProgCommonScr::kMuteRow, true);
     EXPECT_TRUE(IsQuiet());
     const std::string muted = ReadTrimmed(heading->GetX(), heading->GetY(), 20, 1);
     EXPECT_NE(muted, plain);
@@ -159,11 +159,11 @@ TEST_F(CommonScreenTest, TheMuteButtonTogglesTheSounderAndItsHeading) {
     // The button shows OK right after its press.
     const DialogItemDesc* button = Screen().GetItem(CProgCommonScr::kMuteRow);
     EXPECT_EQ(Read(button->GetX() + button->width - 12, button->GetY(), 2, 1), "OK");
-    OpenRow(CProgCommonScr::kMuteRow);
+    Open(CProgCommonScr::kMuteRow, true);
     EXPECT_FALSE(IsQuiet());
     EXPECT_EQ(ReadTrimmed(heading->GetX(), heading->GetY(), 20, 1), plain);
     // Muted once more and left: the apply journals the quiet state.
-    OpenRow(CProgCommonScr::kMuteRow);
+    Open(CProgCommonScr::kMuteRow, true);
     LeaveConfiguration();
     EXPECT_EQ(SystemEvents(kSystemQuietOn).size(), 1u);
 }
@@ -171,8 +171,8 @@ TEST_F(CommonScreenTest, TheMuteButtonTogglesTheSounderAndItsHeading) {
 TEST_F(CommonScreenTest, TheJournalButtonEmptiesTheJournalAndLogsTheClear) {
     for (int i = 0; i < 5; ++i) CEventJournal::LogEvent(kEventSystem, kSystemClockSet, 0);
     g_runningTime = 1234;
-    Open();
-    OpenRow(154);
+    OpenScreen();
+    Open(154, true);
     EXPECT_EQ(CEventJournal::GetCount(), 1);
     EXPECT_EQ(g_runningTime, 0u);
     EventRecord e{};
@@ -184,8 +184,8 @@ TEST_F(CommonScreenTest, TheJournalButtonEmptiesTheJournalAndLogsTheClear) {
 TEST_F(CommonScreenTest, TheAccountingButtonClearsTheAccountingArchive) {
     FlashStoreGuard flash;
     std::memset(FlashStoreGuard::Page(504), 0x12, 16);
-    Open();
-    OpenRow(156);
+    OpenScreen();
+    Open(156, true);
     EXPECT_EQ(FlashStoreGuard::Page(504)[0], 0xFF);
     EventRecord e{};
     ASSERT_TRUE(GetEventRecord(0, e));
@@ -194,20 +194,20 @@ TEST_F(CommonScreenTest, TheAccountingButtonClearsTheAccountingArchive) {
 }
 
 TEST_F(CommonScreenTest, TheBoardButtonTakesTheDetectedBoards) {
-    Open();
+    OpenScreen();
     std::memcpy(&g_hardwareWorkingCopy, &g_hardwareConfig, sizeof g_hardwareConfig);
     g_hardwareWorkingCopy.slotTypes[3] = 4;  // a current-output board found in slot 3
     g_hardwareWorkingCopy.analogModules[0] = 9;
     const uint8_t module = g_hardwareConfig.analogModules[0];
-    OpenRow(152);
+    Open(152, true);
     EXPECT_EQ(g_hardwareConfig.slotTypes[3], 4);
     EXPECT_EQ(g_hardwareConfig.analogModules[0], module);  // the modules are the network screen's
 }
 
 TEST_F(CommonScreenTest, UnitNamesAndOptionsTakeEffectWhenTheConfigurationIsLeft) {
     g_commonConfig.controlFlags = 0;
-    Open();
-    OpenRow(61);
+    OpenScreen();
+    Open(61, true);
     ASSERT_TRUE(Screen().IsEditing());
     for (int i = 0; i < 2; ++i) {  // "AB": row 1 of the table holds 59-85
         while (g_editItem.GetTableRow() != 1) Press(kKeyDown);
@@ -217,7 +217,7 @@ TEST_F(CommonScreenTest, UnitNamesAndOptionsTakeEffectWhenTheConfigurationIsLeft
     Press(kKeySoft3);
     EXPECT_EQ(std::memcmp(g_commonConfig.GetUnitName(0), "AB", 2), 0);
     ChooseOption(131, 2);  // shifts of 8 hours
-    OpenRow(145);          // blocking outputs allowed
+    Open(145, true);          // blocking outputs allowed
     EXPECT_TRUE(Screen().IsItemVisible(147));
     EXPECT_NE(g_configStatus & kConfigChanged, 0);
     LeaveConfiguration();
@@ -232,7 +232,7 @@ TEST_F(CommonScreenTest, UnitNamesAndOptionsTakeEffectWhenTheConfigurationIsLeft
 TEST_F(CommonScreenTest, RestrictedAccessReachesNoRowAndNoButton) {
     CEventJournal::LogEvent(kEventSystem, kSystemClockSet, 0);
     const int16_t events = CEventJournal::GetCount();
-    Open(2);
+    OpenScreen(2);
     EXPECT_EQ(Screen().GetCurrentRow(), 255);
     PressAll({kKeyDown, kKeyEnter, kKeyUp, kKeyEnter});
     EXPECT_EQ(Screen().GetCurrentRow(), 255);

@@ -18,7 +18,7 @@
 #include "display/evaluated_settings_screens.h"
 #include "display/palette.h"
 #include "tests/support/screen_reader.h"
-#include "tests/support/settings_fixture.h"
+#include "tests/support/settings_screen_fixture.h"
 
 namespace {
 
@@ -26,80 +26,81 @@ namespace {
 // The tables
 
 // The rows every kind shares: switched on, tag, unit, range.
-std::vector<RowExpectation> HeadRows(const void* c, int on, int tag, int unit, int low, int high) {
+std::vector<ExpectedField> HeadRows(int on, int tag, int unit, int low, int high) {
     return {
-        {on, kRowCheckBox, c, 10, 0x20, 0, 1},
-        {tag, kRowText, c, 0, 0, 9, 0, on},
-        {unit, kRowRoller, c, 9, 0xFF, 21, 0, on},
-        {low, kRowFloat, c, 13, 1, 7, 0, on},
-        {high, kRowFloat, c, 17, 1, 7, 0, on},
+        {on, kRowCheckBox, 10, 0x20, 0, 1},
+        {tag, kRowText, 0, 0, 9, 0, on},
+        {unit, kRowRoller, 9, 0xFF, 21, 0, on},
+        {low, kRowFloat, 13, 1, 7, 0, on},
+        {high, kRowFloat, 17, 1, 7, 0, on},
     };
 }
 
 TEST(EvaluatedScreenTablesTest, TheFormulaScreenEditsItsChannelRecord) {
     CCntFScreen screen(4, nullptr);
-    const void* c = &g_evalConfigs[4];
-    std::vector<RowExpectation> rows = HeadRows(c, 3, 5, 7, 32, 34);
+    std::vector<ExpectedField> rows = HeadRows(3, 5, 7, 32, 34);
     rows.insert(rows.end(), {
-                                {9, kRowRoller, c, 11, 0x03, 3, 0, 3},
-                                {11, kRowRoller, c, 11, 0x0C, 3, 0, 3},
-                                {13, kRowMenu, c, 37, 0x07, 6, 0, 3},
-                                {15, kRowCheckBox, c, 10, 0x01, 0, 0, 3},
-                                {17, kRowCheckBox, c, 10, 0x10, 0, 1, 3},
-                                {21, kRowCheckBox, c, 10, 0x04, 0, 0, 17, true},
-                                {23, kRowMenu, c, 10, 0xC0, 5, 0, 17, true},
-                                {25, kRowMenu, c, 12, 0x07, 6, 1, 17, true},
-                                {27, kRowRoller, c, 12, 0xF8, 16, 0, 25},
-                                {36, kRowFloat, c, 38, 1, 7, 0, 3},
-                                {56, kRowFormula, c, 43, 0, 51, 0, 3},
-                                {57, kRowMenu, c, 42, 0x03, 4, 2, 3},
+                                {9, kRowRoller, 11, 0x03, 3, 0, 3},
+                                {11, kRowRoller, 11, 0x0C, 3, 0, 3},
+                                {13, kRowMenu, 37, 0x07, 6, 0, 3},
+                                {15, kRowCheckBox, 10, 0x01, 0, 0, 3},
+                                {17, kRowCheckBox, 10, 0x10, 0, 1, 3},
+                                {21, kRowCheckBox, 10, 0x04, 0, 0, 17, true},
+                                {23, kRowMenu, 10, 0xC0, 5, 0, 17, true},
+                                {25, kRowMenu, 12, 0x07, 6, 1, 17, true},
+                                {27, kRowRoller, 12, 0xF8, 16, 0, 25},
+                                {36, kRowFloat, 38, 1, 7, 0, 3},
+                                {56, kRowFormula, 43, 0, 51, 0, 3},
+                                {57, kRowMenu, 42, 0x03, 4, 2, 3},
                             });
     for (unsigned k = 0; k < 4; ++k) {
         const int box = 41 + 3 * static_cast<int>(k);
-        rows.push_back({box, kRowCheckBox, c, 11, 0x10u << k, 0, 1, 3});
-        rows.push_back({box + 1, kRowFloat, c, 21 + 4 * k, 1, 7, 0, box});
+        rows.push_back({box, kRowCheckBox, 11, static_cast<uint8_t>(0x10u << k), 0, 1, 3});
+        rows.push_back({box + 1, kRowFloat, 21 + 4 * k, 1, 7, 0, box});
     }
-    ExpectScreenRows("formula", screen, 58, rows);
+    ASSERT_EQ(screen.GetItemCount(), 58);
+    CheckRowTable("formula", screen, rows);
 }
 
 TEST(EvaluatedScreenTablesTest, TheProfileScreenEditsItsPointsFromByte47) {
     CCntTScreen screen(7, nullptr);
-    const void* c = &g_evalConfigs[7];
-    std::vector<RowExpectation> rows = HeadRows(c, 4, 12, 14, 19, 21);
+    std::vector<ExpectedField> rows = HeadRows(4, 12, 14, 19, 21);
     rows.insert(rows.end(), {
-                                {6, kRowChannel, c, 43, 1, 15, 0, 4},
-                                {8, kRowChannel, c, 45, 1, 15, 0, 4},
-                                {10, kRowCheckBox, c, 42, 0x80, 0, 0, 4},
-                                {23, kRowFloat, c, 38, 1, 7, 0, 4},
-                                {25, kRowRoller, c, 42, 0x7C, 31, 1, 4},
-                                {201, kRowMenu, c, 42, 0x03, 4, 2, 4},
+                                {6, kRowChannel, 43, 1, 15, 0, 4},
+                                {8, kRowChannel, 45, 1, 15, 0, 4},
+                                {10, kRowCheckBox, 42, 0x80, 0, 0, 4},
+                                {23, kRowFloat, 38, 1, 7, 0, 4},
+                                {25, kRowRoller, 42, 0x7C, 31, 1, 4},
+                                {201, kRowMenu, 42, 0x03, 4, 2, 4},
                             });
-    // Point k: hours, minutes and seconds after its target value.
+    // Point k, counted from the points at record byte 47: its target value,
+    // then hours, minutes and seconds.
     for (unsigned k = 0; k < 32; ++k) {
         const int r = 42 + 5 * static_cast<int>(k);
         rows.insert(rows.end(), {
-                                    {r, kRowRoller, c, 51 + 7 * k, 0xFF, 11, 0, 4},
-                                    {r + 1, kRowRoller, c, 52 + 7 * k, 0xFF, 59, 0, 4},
-                                    {r + 2, kRowRoller, c, 53 + 7 * k, 0xFF, 59, 0, 4},
-                                    {r + 3, kRowFloat, c, 47 + 7 * k, 1, 7, 0, 4},
+                                    {r, kRowRoller, 4 + 7 * k, 0xFF, 11, 0, 4},
+                                    {r + 1, kRowRoller, 5 + 7 * k, 0xFF, 59, 0, 4},
+                                    {r + 2, kRowRoller, 6 + 7 * k, 0xFF, 59, 0, 4},
+                                    {r + 3, kRowFloat, 7 * k, 1, 7, 0, 4},
                                 });
     }
-    ExpectScreenRows("profile", screen, 202, rows);
+    ASSERT_EQ(screen.GetItemCount(), 202);
+    CheckRowTable("profile", screen, rows);
 }
 
 TEST(EvaluatedScreenTablesTest, TheTableScreenEditsItsValues) {
     CCntTblScreen screen(23, nullptr);
-    const void* c = &g_evalConfigs[23];
-    std::vector<RowExpectation> rows = HeadRows(c, 3, 5, 7, 12, 14);
+    std::vector<ExpectedField> rows = HeadRows(3, 5, 7, 12, 14);
     rows.insert(rows.end(), {
-                                {17, kRowCheckBox, c, 43, 0x01, 0, 1, 3},
-                                {18, kRowFloat, c, 38, 1, 7, 0, 17, true},
-                                {20, kRowRoller, c, 42, 0xFC, 39, 1, 3},
-                                {122, kRowMenu, c, 42, 0x03, 4, 2, 3},
+                                {17, kRowCheckBox, 43, 0x01, 0, 1, 3},
+                                {18, kRowFloat, 38, 1, 7, 0, 17, true},
+                                {20, kRowRoller, 42, 0xFC, 39, 1, 3},
+                                {122, kRowMenu, 42, 0x03, 4, 2, 3},
                             });
     for (unsigned k = 0; k < 41; ++k)
-        rows.push_back({41 + 2 * static_cast<int>(k), kRowFloat, c, 44 + 4 * k, 1, 7, 0, 3});
-    ExpectScreenRows("table", screen, 123, rows);
+        rows.push_back({41 + 2 * static_cast<int>(k), kRowFloat, 44 + 4 * k, 1, 7, 0, 3});
+    ASSERT_EQ(screen.GetItemCount(), 123);
+    CheckRowTable("table", screen, rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -121,7 +122,7 @@ protected:
     static EvalConfig& Config() { return g_evalConfigs[kChannel]; }
     static CChannelRef Ref() { return CChannelRef(kCalculatedGroup, kChannel); }
     static double Value() { return GetInputObject(Ref())->GetValue(Ref()); }
-    void Open(uint8_t kind, int level = 1) {
+    void OpenKind(uint8_t kind, int level = 1) {
         Config().kindBits = static_cast<uint8_t>((Config().kindBits & ~0x03) | kind);
         OpenMode(kModeEvalSettings, kChannel, level);
     }
@@ -149,10 +150,10 @@ protected:
 };
 
 TEST_F(EvaluatedScreenTest, AFormulaTypedOnTheScreenIsComputedOnceTheConfigurationIsLeft) {
-    Open(EvalConfig::kFormula);
+    OpenKind(EvalConfig::kFormula);
     ASSERT_TRUE(ScreenIs<CCntFScreen>());
     EXPECT_EQ(Read(155, 24, 4, 1), "P.11");
-    OpenRow(CCntFScreen::kFormulaRow);
+    Open(CCntFScreen::kFormulaRow, true);
     ASSERT_TRUE(Screen().IsEditing());
     for (char ch : std::string("12+")) TypeToken(ch);
     EXPECT_EQ(CheckLine(), Shown("Ошибка в формуле"));
@@ -170,7 +171,7 @@ TEST_F(EvaluatedScreenTest, AFormulaTypedOnTheScreenIsComputedOnceTheConfigurati
 }
 
 TEST_F(EvaluatedScreenTest, TheKindMenuRebuildsTheScreenForTheNewKind) {
-    Open(EvalConfig::kFormula);
+    OpenKind(EvalConfig::kFormula);
     ChooseOption(CCntFScreen::kKindRow, 3);
     EXPECT_EQ(Config().GetKind(), EvalConfig::kTable);
     ASSERT_TRUE(ScreenIs<CCntTblScreen>());
@@ -189,23 +190,23 @@ TEST_F(EvaluatedScreenTest, TheKindMenuRebuildsTheScreenForTheNewKind) {
 
 TEST_F(EvaluatedScreenTest, AProfileShowsThePointsUpToItsLastOneAndRunsThem) {
     Config().kindBits = EvalConfig::kProfile;  // last point 0
-    Open(EvalConfig::kProfile);
+    OpenKind(EvalConfig::kProfile);
     ASSERT_TRUE(ScreenIs<CCntTScreen>());
     for (int r = 41; r <= 45; ++r) EXPECT_TRUE(Screen().IsItemVisible(r)) << r;
     for (int r = 46; r <= 200; ++r) EXPECT_FALSE(Screen().IsItemVisible(r)) << r;
     EXPECT_TRUE(ColonIn(0, 9));
     EXPECT_TRUE(ColonIn(1, 8));
     EXPECT_FALSE(ColonIn(1, 9));
-    StepRoller(CCntTScreen::kLastPointRow, 1);  // two points
+    StepRow(CCntTScreen::kLastPointRow, 1);  // two points
     EXPECT_EQ(Config().GetLastPointIndex(), 1);
     EXPECT_TRUE(Screen().IsItemVisible(50));
     EXPECT_FALSE(Screen().IsItemVisible(51));
     EXPECT_TRUE(ColonIn(1, 9));
     EXPECT_TRUE(ColonIn(16, 8));
     // Point 0: 50 reached in 10 s; point 1: held for 5 s.
-    StepRoller(44, 10);
+    StepRow(44, 10);
     SetFloatRow(45, " 50.000");
-    StepRoller(49, 5);
+    StepRow(49, 5);
     SetFloatRow(50, " 50.000");
     const ProfilePoint p0 = Config().GetProfilePoint(0);
     EXPECT_EQ(p0.GetSeconds(), 10u);
@@ -225,7 +226,7 @@ TEST_F(EvaluatedScreenTest, AProfileShowsThePointsUpToItsLastOneAndRunsThem) {
 
 TEST_F(EvaluatedScreenTest, ATableShowsItsValuesAndIsLookedUpWithThem) {
     Config().kindBits = EvalConfig::kTable;  // size code 0: two values
-    Open(EvalConfig::kTable);
+    OpenKind(EvalConfig::kTable);
     ASSERT_TRUE(ScreenIs<CCntTblScreen>());
     EXPECT_TRUE(Screen().IsItemVisible(41));
     EXPECT_TRUE(Screen().IsItemVisible(43));
@@ -233,7 +234,7 @@ TEST_F(EvaluatedScreenTest, ATableShowsItsValuesAndIsLookedUpWithThem) {
     EXPECT_FALSE(Screen().IsItemVisible(45));
     const DialogItemDesc* size = Screen().GetItem(CCntTblScreen::kSizeRow);
     EXPECT_EQ(Read(size->GetX(), size->GetY(), 2, 1), "02");
-    StepRoller(CCntTblScreen::kSizeRow, 1);  // three values
+    StepRow(CCntTblScreen::kSizeRow, 1);  // three values
     EXPECT_TRUE(Screen().IsItemVisible(45));
     EXPECT_FALSE(Screen().IsItemVisible(47));
     SetFloatRow(41, " 10.000");
@@ -242,7 +243,7 @@ TEST_F(EvaluatedScreenTest, ATableShowsItsValuesAndIsLookedUpWithThem) {
     EXPECT_FLOAT_EQ(Config().GetTableValue(2), 70.0f);
     // Outside the range: the initial value, or an error with the box ticked.
     EXPECT_TRUE(Screen().IsItemVisible(18));
-    OpenRow(17);
+    Open(17, true);
     EXPECT_FALSE(Screen().IsItemVisible(18));
     LeaveConfiguration();
     double out = 0.0;
@@ -255,7 +256,7 @@ TEST_F(EvaluatedScreenTest, ATableShowsItsValuesAndIsLookedUpWithThem) {
 
 TEST_F(EvaluatedScreenTest, RestrictedAccessSelectsOnlyTheActiveLimits) {
     Config().delayCodes = 0x30;  // LL and L on
-    Open(EvalConfig::kFormula, 2);
+    OpenKind(EvalConfig::kFormula, 2);
     EXPECT_EQ(SelectableRows(), (std::set<int>{41, 42, 44, 45, 47, 50}));
     // A switched-off channel greys its limits as well.
     Config().flags = 0;
@@ -275,7 +276,9 @@ TEST_F(EvaluatedScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
         Config().flags |= 0x20;
         Config().kindBits = static_cast<uint8_t>((Config().kindBits & ~0x03) | kind);
         if (kind == 0) Config().formulaLength = 0xFF;  // longer than the editor's limit
-        ExerciseEveryRow(kModeEvalSettings, kChannel);
+        OpenMode(kModeEvalSettings, kChannel);
+        OpenEveryRow();
+        LeaveConfiguration();
     }
 }
 

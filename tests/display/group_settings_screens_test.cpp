@@ -12,7 +12,7 @@
 #include "core/control_loops.h"
 #include "display/display_manager.h"
 #include "display/group_settings_screens.h"
-#include "tests/support/settings_fixture.h"
+#include "tests/support/settings_screen_fixture.h"
 
 namespace {
 
@@ -22,15 +22,15 @@ namespace {
 TEST(GroupScreenTablesTest, TheTrendGroupRowsEditTheGroupAndItsCount) {
     g_commonConfig.SetTrendGroupCount(3);
     CProgInterTrendScr screen(2, nullptr);
-    const void* g = &g_trendGroups[2];
-    std::vector<RowExpectation> rows = {
-        {0, kRowRoller, &g_commonConfig, 6, 0xFF, 16, 2},
-        {8, kRowText, g, 0, 0, 19},
-        {10, kRowMenu, g, 21, 0x01, 3, 1},
+    std::vector<ExpectedField> rows = {
+        {0, kRowRoller, 0, 0xFF, 16, 2},  // CommonConfig byte 6
+        {8, kRowText, 0, 0, 19},
+        {10, kRowMenu, 21, 0x01, 3, 1},
     };
-    for (unsigned p = 0; p < 8; ++p) rows.push_back({17 + 2 * static_cast<int>(p), kRowChannel, g, 22 + p, 1, 4});
-    for (unsigned p = 0; p < 4; ++p) rows.push_back({34 + 2 * static_cast<int>(p), kRowChannel, g, 30 + p, 1, 4, 0, 10});
-    ExpectScreenRows("trend groups", screen, 41, rows);
+    for (unsigned p = 0; p < 8; ++p) rows.push_back({17 + 2 * static_cast<int>(p), kRowChannel, 22 + p, 1, 4});
+    for (unsigned p = 0; p < 4; ++p) rows.push_back({34 + 2 * static_cast<int>(p), kRowChannel, 30 + p, 1, 4, 0, 10});
+    ASSERT_EQ(screen.GetItemCount(), 41);
+    CheckRowTable("trend groups", screen, rows);
     g_commonConfig.SetTrendGroupCount(0);
     EXPECT_EQ(screen.GetItemCount(), 2);
 }
@@ -38,43 +38,43 @@ TEST(GroupScreenTablesTest, TheTrendGroupRowsEditTheGroupAndItsCount) {
 TEST(GroupScreenTablesTest, TheBarGroupRowsEditTheGroupAndItsCount) {
     g_commonConfig.SetBarGroupCount(1);
     CProgInterBarScr screen(0, nullptr);
-    const void* g = &g_barGroups[0];
-    std::vector<RowExpectation> rows = {
-        {1, kRowRoller, &g_commonConfig, 7, 0xFF, 16, 2},
-        {8, kRowText, g, 0, 0, 19, 0, 1},
-        {10, kRowMenu, g, 19, 0x03, 4, 1, 1},
-        {17, kRowChannel, g, 20, 1, 13, 1, 1},
-        {31, kRowChannel, g, 34, 1, 13, 0, 29},
+    std::vector<ExpectedField> rows = {
+        {1, kRowRoller, 0, 0xFF, 16, 2},  // CommonConfig byte 7
+        {8, kRowText, 0, 0, 19, 0, 1},
+        {10, kRowMenu, 19, 0x03, 4, 1, 1},
+        {17, kRowChannel, 20, 1, 13, 1, 1},
+        {31, kRowChannel, 34, 1, 13, 0, 29},
     };
     // Bars 2-7, each controlled by the bar before it.
     for (unsigned b = 1; b < 7; ++b) {
         const int r = 17 + 2 * static_cast<int>(b);
-        rows.push_back({r, kRowChannel, g, 20 + 2 * b, 1, 13, 1, r - 2});
+        rows.push_back({r, kRowChannel, 20 + 2 * b, 1, 13, 1, r - 2});
     }
     for (unsigned b = 8; b < 12; ++b)
-        rows.push_back({17 + 2 * static_cast<int>(b), kRowChannel, g, 20 + 2 * b, 1, 3, 0, 10});
-    ExpectScreenRows("bar groups", screen, 41, rows);
+        rows.push_back({17 + 2 * static_cast<int>(b), kRowChannel, 20 + 2 * b, 1, 3, 0, 10});
+    ASSERT_EQ(screen.GetItemCount(), 41);
+    CheckRowTable("bar groups", screen, rows);
 }
 
 TEST(GroupScreenTablesTest, TheGridRowsEditTheScreenAndItsCount) {
     g_commonConfig.SetGridScreenCount(8);
     CProgInterAnalogScr screen(7, nullptr);
-    const void* g = &g_gridScreens[7];
-    std::vector<RowExpectation> rows = {
-        {1, kRowRoller, &g_commonConfig, 8, 0xFF, 8, 2},
-        {8, kRowText, g, 0, 0, 19, 0, 1},
-        {10, kRowMenu, g, 19, 0x01, 3, 1, 1},
+    std::vector<ExpectedField> rows = {
+        {1, kRowRoller, 0, 0xFF, 8, 2},  // CommonConfig byte 8
+        {8, kRowText, 0, 0, 19, 0, 1},
+        {10, kRowMenu, 19, 0x01, 3, 1, 1},
     };
     // Cells of the large layout need screens; the others small cells.
     for (unsigned k = 0; k < 50; ++k) {
         const bool large = k < 30 && k % 10 < 6;
-        rows.push_back({CProgInterAnalogScr::GetCellRow(static_cast<int>(k)), kRowChannel, g, 20 + 2 * k, 1, 10, 0,
+        rows.push_back({CProgInterAnalogScr::GetCellRow(static_cast<int>(k)), kRowChannel, 20 + 2 * k, 1, 10, 0,
                         large ? 1 : 10, !large});
     }
     EXPECT_EQ(CProgInterAnalogScr::GetCellRow(9), 37);
     EXPECT_EQ(CProgInterAnalogScr::GetCellRow(10), 40);
     EXPECT_EQ(CProgInterAnalogScr::GetCellRow(49), 79);
-    ExpectScreenRows("grid screens", screen, 128, rows);
+    ASSERT_EQ(screen.GetItemCount(), 128);
+    CheckRowTable("grid screens", screen, rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -92,7 +92,7 @@ TEST_F(GroupScreenTest, TheCountRowChangesTheGroupsTheModeStepsThrough) {
     EXPECT_EQ(Screen().GetItemCount(), 41);
     // Down to two groups: the mode enters its object again, brought into
     // the new range.
-    OpenRow(0);
+    Open(0, true);
     for (int i = 0; i < 3; ++i) Press(kKeyDown);
     Press(kKeyEnter);
     EXPECT_EQ(g_commonConfig.GetTrendGroupCount(), 2);
@@ -101,7 +101,7 @@ TEST_F(GroupScreenTest, TheCountRowChangesTheGroupsTheModeStepsThrough) {
     Press(kKeySoft3);
     EXPECT_EQ(Current().GetIndex(), 0);
     // None left: only the count and its label.
-    OpenRow(0);
+    Open(0, true);
     Press(kKeyDown);
     Press(kKeyDown);
     Press(kKeyEnter);
@@ -120,7 +120,7 @@ TEST_F(GroupScreenTest, TrendPensNineToTwelveNeedTwelvePens) {
     EXPECT_TRUE(g_trendGroups[0].Is12Pens());
     EXPECT_TRUE(Screen().IsItemVisible(40));
     g_trendGroups[0].pens[11] = 0;
-    StepRoller(40, 1);  // from none to the first archive channel in use
+    StepRow(40, 1);  // from none to the first archive channel in use
     EXPECT_EQ(g_trendGroups[0].GetPenChannel(11), 1);
 }
 
@@ -150,7 +150,7 @@ TEST_F(GroupScreenTest, BarRowsFollowTheLayoutAndTheCascadePairs) {
     EXPECT_TRUE(Screen().IsItemVisible(19));
     // The bar's stored word keeps its high nibble.
     group.sources[1] = 0xB000;
-    StepRoller(19, 1);
+    StepRow(19, 1);
     EXPECT_EQ(group.sources[1] & 0xF000, 0xB000);
     EXPECT_NE(group.sources[1] & 0x0FFF, 0);
 }
@@ -175,16 +175,16 @@ TEST_F(GroupScreenTest, ANewGridScreenAppearsInTheOperatorsPaging) {
     ASSERT_EQ(g_commonConfig.GetGridScreenCount(), 3);
     std::memset(&g_gridScreens[3], 0, sizeof g_gridScreens[3]);
     OpenMode(kModeGridSettings, 2);
-    StepRoller(1, 1);  // four screens
+    StepRow(1, 1);  // four screens
     EXPECT_EQ(g_commonConfig.GetGridScreenCount(), 4);
     Press(kKeySoft3);
     ASSERT_EQ(Current().GetIndex(), 3);
-    OpenRow(8);  // the name: "A" in its first cell
+    Open(8, true);  // the name: "A" in its first cell
     while (g_editItem.GetTableRow() != 1) Press(kKeyDown);
     while (g_editItem.GetTableColumn() != 6) Press(kKeyRight);
     Press(kKeyEnter);
     Press(kKeySoft3);
-    StepRoller(CProgInterAnalogScr::GetCellRow(0), 1);  // its first cell: the first channel with a value
+    StepRow(CProgInterAnalogScr::GetCellRow(0), 1);  // its first cell: the first channel with a value
     EXPECT_EQ(g_gridScreens[3].GetCellSource(0), 1);
     LeaveConfiguration();
     g_displayManager.SwitchMode(kModeGrid, true, 2, 0);
@@ -212,9 +212,15 @@ TEST_F(GroupScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
         fill(&g_gridScreens[0], sizeof g_gridScreens[0]);
         g_commonConfig.SetTrendGroupCount(1);
         g_commonConfig.SetBarGroupCount(1);
-        ExerciseEveryRow(kModeTrendGroupSettings, 0);
-        ExerciseEveryRow(kModeBarGroupSettings, 0);
-        ExerciseEveryRow(kModeGridSettings, 0);
+        OpenMode(kModeTrendGroupSettings, 0);
+        OpenEveryRow();
+        LeaveConfiguration();
+        OpenMode(kModeBarGroupSettings, 0);
+        OpenEveryRow();
+        LeaveConfiguration();
+        OpenMode(kModeGridSettings, 0);
+        OpenEveryRow();
+        LeaveConfiguration();
     }
 }
 

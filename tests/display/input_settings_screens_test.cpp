@@ -19,7 +19,7 @@
 #include "display/display_manager.h"
 #include "display/input_settings_screens.h"
 #include "display/settings_modes.h"
-#include "tests/support/settings_fixture.h"
+#include "tests/support/settings_screen_fixture.h"
 
 namespace {
 
@@ -86,14 +86,14 @@ TEST(InputScreenTablesTest, TypeNamesFollowTheResolvedType) {
 
 class InputScreenTest : public SettingsScreenFixture {
 protected:
+    using SettingsScreenFixture::Open;
+
     // The hardware or records changed before: applied, then configuration
     // mode on the channel's screen.
     void Open(int flat, int level = 1) {
         OpenMode(kModeInputSettings, flat, level);
         ASSERT_EQ(Current().GetIndex(), flat);
     }
-    // ENTER on a row.
-    void Open(int row, bool) { OpenRow(row); }
     static double Value(int flat) {
         const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
         return GetInputObject(ref)->GetValue(ref);
@@ -318,11 +318,7 @@ TEST_F(InputScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
         uint8_t board2;   // board of group 2
         uint8_t bypass;   // module slots bypassed
     };
-    uint32_t seed = 12345;
-    const auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<uint8_t>(seed >> 16);
-    };
+    RecordNoise noise(12345);
     for (const Case& c : {Case{0, 0, 0}, Case{17, 0, 0}, Case{48, 0, 0}, Case{32, 21, 0}, Case{32, 20, 0},
                           Case{32, 5, 0}, Case{56, 0, 0x80}, Case{116, 0, 0x80}}) {
         for (int pattern = 0; pattern < 2; ++pattern) {
@@ -333,16 +329,22 @@ TEST_F(InputScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
             const CChannelRef ref = CChannelRef::FromFlatIndex(c.flat);
             uint8_t* record = GetChannelSettings(ref);
             const unsigned size = GetChannelSettingsSize(ref);
-            for (unsigned i = 0; i < size; ++i) record[i] = pattern == 0 ? 0xFF : next();
+            noise.Fill(record, size, pattern);
             record[10] |= 0x20;  // switched on: every row active
             if (ChannelExtraEntry* extra = GetChannelExtraSettings(ref)) {
                 auto* bytes = reinterpret_cast<uint8_t*>(extra);
-                for (unsigned i = 0; i < sizeof *extra; ++i) bytes[i] = next();
+                for (unsigned i = 0; i < sizeof *extra; ++i) bytes[i] = noise.Next();
             }
-            for (uint8_t& b : g_commonConfig.onDelays) b = next();
-            g_commonConfig.delaySteps = next();
-            g_commonConfig.mnemoSchemeCount = next();
-            ExerciseEveryRow(kModeInputSettings, c.flat);
+            for (uint8_t& b : g_commonConfig.onDelays) b = noise.Next();
+            g_commonConfig.delaySteps = noise.Next();
+            g_commonConfig.mnemoSchemeCount = noise.Next();
+            ApplyConfiguration();
+            g_displayManager.EnterConfiguration(1);
+            Press(kKeyMenu);
+            g_displayManager.SwitchMode(kModeInputSettings, true, c.flat, 0);
+            DrawNow();
+            OpenEveryRow();
+            LeaveConfiguration();
         }
     }
 }

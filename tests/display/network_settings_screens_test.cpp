@@ -15,7 +15,7 @@
 #include "core/status_bytes.h"
 #include "display/display_manager.h"
 #include "display/network_settings_screens.h"
-#include "tests/support/settings_fixture.h"
+#include "tests/support/settings_screen_fixture.h"
 
 namespace {
 
@@ -24,33 +24,31 @@ namespace {
 
 TEST(NetworkScreenTablesTest, TheNetworkScreenEditsItsFiveRecords) {
     CProgNetScr screen(0, nullptr);
-    const void* c = &g_commonConfig;
-    const void* hw = &g_hardwareConfig;
-    std::vector<RowExpectation> rows = {
-        {1, kRowRoller, c, 0, 0x1F, 30},
-        {3, kRowMenu, c, 51, 0x80, 3, 1},
-        {5, kRowMenu, c, 49, 0x08, 3},
-        {10, kRowMenu, c, 1, 0x01, 3, 1},
-        {12, kRowMenu, c, 1, 0x1E, 8, 0, 10},
-        {14, kRowMenu, c, 1, 0x60, 4, 0, 10},
-        {16, kRowMenu, c, 1, 0x80, 3, 1, 10},
-        {112, kRowMenu, c, 50, 0x80, 3, 1},
-        {114, kRowMenu, &g_channelExtras, 0, 0x1E, 8, 0, 112},
-        {116, kRowMenu, &g_channelExtras, 0, 0x60, 4, 0, 112},
-        {118, kRowMenu, &g_channelExtras, 0, 0x80, 3, 1, 112},
-        {120, kRowCheckBox, c, 49, 0x02, 0, 0, 112, true},
-        {122, kRowRoller, c, 49, 0xF0, 15, 0, 112, true},
-        {183, kRowButton, hw, 7, 0, 0, 2, 112, true},
+    std::vector<ExpectedField> rows = {
+        {1, kRowRoller, 0, 0x1F, 30},
+        {3, kRowMenu, 51, 0x80, 3, 1},
+        {5, kRowMenu, 49, 0x08, 3},
+        {10, kRowMenu, 1, 0x01, 3, 1},
+        {12, kRowMenu, 1, 0x1E, 8, 0, 10},
+        {14, kRowMenu, 1, 0x60, 4, 0, 10},
+        {16, kRowMenu, 1, 0x80, 3, 1, 10},
+        {112, kRowMenu, 50, 0x80, 3, 1},
+        {114, kRowMenu, 0, 0x1E, 8, 0, 112},
+        {116, kRowMenu, 0, 0x60, 4, 0, 112},
+        {118, kRowMenu, 0, 0x80, 3, 1, 112},
+        {120, kRowCheckBox, 49, 0x02, 0, 0, 112, true},
+        {122, kRowRoller, 49, 0xF0, 15, 0, 112, true},
+        {183, kRowButton, 0, 0, 0, 2, 112, true},
     };
     for (unsigned b = 0; b < 4; ++b)
-        rows.push_back({21 + 2 * static_cast<int>(b), kRowRoller, g_deviceAddress, b, 0xFF, 255});
+        rows.push_back({21 + 2 * static_cast<int>(b), kRowRoller, b, 0xFF, 255});
     // The entries in their two columns, five bytes each.
     const int entryOrder[8] = {0, 4, 1, 5, 2, 6, 3, 7};
     for (int i = 0; i < 8; ++i)
         for (unsigned b = 0; b < 5; ++b)
-            rows.push_back({29 + 10 * i + 2 * static_cast<int>(b), kRowRoller, g_networkEntries,
+            rows.push_back({29 + 10 * i + 2 * static_cast<int>(b), kRowRoller,
                             6u * static_cast<unsigned>(entryOrder[i]) + b, 0xFF, 255});
-    // The module table over HardwareConfig bytes 7-22: module types (17
+    // The module table over HardwareConfig bytes 7-22 (rows from byte 7): module types (17
     // options), discrete modules (2) and module options (7).
     struct Cell {
         int row;
@@ -61,8 +59,9 @@ TEST(NetworkScreenTablesTest, TheNetworkScreenEditsItsFiveRecords) {
                              Cell{160, 13, 2}, Cell{162, 16, 7}, Cell{164, 19, 7}, Cell{166, 9, 17}, Cell{168, 14, 2},
                              Cell{170, 17, 7}, Cell{172, 10, 17}, Cell{174, 20, 2}, Cell{176, 11, 17},
                              Cell{178, 21, 2}, Cell{180, 22, 2}})
-        rows.push_back({cell.row, kRowMenu, hw, cell.byte, 0x7F, cell.options + 1, 0, 112, true});
-    ExpectScreenRows("network", screen, 184, rows);
+        rows.push_back({cell.row, kRowMenu, cell.byte - 7, 0x7F, static_cast<int>(cell.options) + 1, 0, 112, true});
+    ASSERT_EQ(screen.GetItemCount(), 184);
+    CheckRowTable("network", screen, rows);
 }
 
 TEST(NetworkScreenTablesTest, ModuleTypeCodesAndOptionsConvertBothWays) {
@@ -80,38 +79,39 @@ TEST(NetworkScreenTablesTest, ModuleTypeCodesAndOptionsConvertBothWays) {
 
 TEST(NetworkScreenTablesTest, TheParameterScreenHasSixtyFourChannelRows) {
     CProgNetParScr screen(0, nullptr);
-    std::vector<RowExpectation> rows;
+    std::vector<ExpectedField> rows;
     for (int e = 0; e < 64; ++e)
-        rows.push_back({CProgNetParScr::GetEntryRow(e), kRowChannel, g_networkParameters, 2u * static_cast<unsigned>(e),
+        rows.push_back({CProgNetParScr::GetEntryRow(e), kRowChannel, 2u * static_cast<unsigned>(e),
                         1, 2});
     EXPECT_EQ(CProgNetParScr::GetEntryRow(6), 79);
     EXPECT_EQ(CProgNetParScr::GetEntryRow(14), 90);
     EXPECT_EQ(CProgNetParScr::GetEntryRow(15), 92);
     EXPECT_EQ(CProgNetParScr::GetEntryRow(63), 140);
-    ExpectScreenRows("parameters", screen, 141, rows);
+    ASSERT_EQ(screen.GetItemCount(), 141);
+    CheckRowTable("parameters", screen, rows);
 }
 
 TEST(NetworkScreenTablesTest, AChannelPageEditsItsSixteenRecords) {
     CProgOuterChannelScr screen(2, nullptr);
-    const void* page = &g_externConfigs[32];
-    std::vector<RowExpectation> rows;
+    std::vector<ExpectedField> rows;
     for (int ch = 0; ch < 16; ++ch) {
         const int r = 31 + 12 * ch;
         const unsigned o = 21u * static_cast<unsigned>(ch);
         rows.insert(rows.end(), {
-                                    {r, kRowMenu, page, o + 11, 0xFF, 26, 1},
-                                    {r + 1, kRowRoller, page, o + 12, 0xFF, 255, 0, r},
-                                    {r + 2, kRowText, page, o, 0, 9, 0, r},
-                                    {r + 3, kRowRoller, page, o + 9, 0xFF, 21, 0, r},
-                                    {r + 4, kRowMenu, page, o + 10, 0x06, 4, 1, r},
-                                    {r + 5, kRowCheckBox, page, o + 10, 0x08, 0, 0, r + 4},
-                                    {r + 6, kRowFloat, page, o + 13, 1, 7, 0, r + 4, true},
-                                    {r + 7, kRowFloat, page, o + 17, 1, 7, 0, r + 4, true},
-                                    {r + 8, kRowCheckBox, page, o + 10, 0x01, 0, 0, r},
-                                    {r + 9, kRowCheckBox, page, o + 10, 0x10, 0, 0, r},
+                                    {r, kRowMenu, o + 11, 0xFF, 26, 1},
+                                    {r + 1, kRowRoller, o + 12, 0xFF, 255, 0, r},
+                                    {r + 2, kRowText, o, 0, 9, 0, r},
+                                    {r + 3, kRowRoller, o + 9, 0xFF, 21, 0, r},
+                                    {r + 4, kRowMenu, o + 10, 0x06, 4, 1, r},
+                                    {r + 5, kRowCheckBox, o + 10, 0x08, 0, 0, r + 4},
+                                    {r + 6, kRowFloat, o + 13, 1, 7, 0, r + 4, true},
+                                    {r + 7, kRowFloat, o + 17, 1, 7, 0, r + 4, true},
+                                    {r + 8, kRowCheckBox, o + 10, 0x01, 0, 0, r},
+                                    {r + 9, kRowCheckBox, o + 10, 0x10, 0, 0, r},
                                 });
     }
-    ExpectScreenRows("network channels", screen, 222, rows);
+    ASSERT_EQ(screen.GetItemCount(), 222);
+    CheckRowTable("network channels", screen, rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -128,12 +128,12 @@ TEST_F(NetworkScreenTest, TheAddressRowsNeedTheNetworkInterface) {
     EXPECT_TRUE(Screen().IsItemVisible(21));
     EXPECT_EQ(SelectableRows().count(99), 1u);
     g_deviceAddress[3] = 172;
-    StepRoller(27, 2);
+    StepRow(27, 2);
     EXPECT_EQ(g_deviceAddress[3], 174);
     const DialogItemDesc* row = Screen().GetItem(27);
     EXPECT_EQ(Read(row->GetX(), row->GetY(), 3, 1), "174");
     g_networkEntries[7].number = 255;
-    StepRoller(107, 1);  // entry 8's number wraps
+    StepRow(107, 1);  // entry 8's number wraps
     EXPECT_EQ(g_networkEntries[7].number, 0);
 }
 
@@ -175,7 +175,7 @@ TEST_F(NetworkScreenTest, TheModuleTypeMenuShowsAndStoresTheModuleCodes) {
     OpenMode(kModeNetSettings, 0);
     const DialogItemDesc* row = Screen().GetItem(150);
     EXPECT_EQ(Read(row->GetX(), row->GetY(), 2, 1), "44");
-    OpenRow(150);
+    Open(150, true);
     EXPECT_EQ(g_displayManager.GetMenu().GetCursor(), 15);  // the 16th option
     Press(kKeyMenu);
     ChooseOption(150, 6);
@@ -199,7 +199,7 @@ TEST_F(NetworkScreenTest, TheModuleButtonTakesTheDetectedModules) {
     g_hardwareWorkingCopy.boardCodes[0] = 99;  // not the modules': kept
     const uint8_t board = g_hardwareConfig.boardCodes[0];
     ClearStatus(g_configStatus, kConfigChanged);
-    OpenRow(183);
+    Open(183, true);
     EXPECT_EQ(g_hardwareConfig.analogModules[2], 2);
     EXPECT_EQ(g_hardwareConfig.discreteModules[1], 1);
     EXPECT_EQ(g_hardwareConfig.boardCodes[0], board);
@@ -215,7 +215,7 @@ TEST_F(NetworkScreenTest, TheParameterListDrawsItsNumbersAndStoresChannels) {
     EXPECT_EQ(Read(53, 59, 2, 1), "01");
     EXPECT_EQ(Read(53 + 107, 59 + 19, 2, 1), "18");
     EXPECT_EQ(Read(53 + 321, 40 + 19 * 16, 2, 1), "64");
-    StepRoller(CProgNetParScr::GetEntryRow(17), 1);  // from none to the first channel with a value
+    StepRow(CProgNetParScr::GetEntryRow(17), 1);  // from none to the first channel with a value
     EXPECT_EQ(g_networkParameters[17], 0xA001);     // channel 0 + 1, the high nibble kept
     const DialogItemDesc* row = Screen().GetItem(CProgNetParScr::GetEntryRow(17));
     EXPECT_EQ(ReadTrimmed(row->GetX(), row->GetY(), 5, 1), "01.01");
@@ -271,9 +271,15 @@ TEST_F(NetworkScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
         fill(&g_commonConfig, 2);
         fill(&g_commonConfig.reportFlags, 3);
         g_commonConfig.modeFlags = static_cast<uint8_t>((modeFlags & 0x7F) | (pattern == 0 ? 0 : 0x80));
-        ExerciseEveryRow(kModeNetSettings, 0);
-        ExerciseEveryRow(kModeNetParsSettings, 0);
-        ExerciseEveryRow(kModeExtChanSettings, 0);
+        OpenMode(kModeNetSettings, 0);
+        OpenEveryRow();
+        LeaveConfiguration();
+        OpenMode(kModeNetParsSettings, 0);
+        OpenEveryRow();
+        LeaveConfiguration();
+        OpenMode(kModeExtChanSettings, 0);
+        OpenEveryRow();
+        LeaveConfiguration();
     }
 }
 
