@@ -295,9 +295,12 @@ constexpr int kHighX = 424;
 constexpr int kNoJournalX = 488;
 constexpr int kNoSignalX = 508;
 
+// The exchange sources 1-24 as the device names them: 1-7, 22-30 and the
+// interfaces i1-i8.
 constexpr const char* kSourceTexts[] = {
-    "нет"_st, "1"_st,  "2"_st,  "3"_st,  "4"_st,  "5"_st,  "6"_st,  "7"_st,  "8"_st,  "9"_st,  "10"_st, "11"_st, "12"_st,
-    "13"_st,  "14"_st, "15"_st, "16"_st, "17"_st, "18"_st, "19"_st, "20"_st, "21"_st, "22"_st, "23"_st, "24"_st};
+    "нет"_st, "1"_st,  "2"_st,  "3"_st,  "4"_st,  "5"_st,  "6"_st,  "7"_st,  "22"_st, "23"_st, "24"_st, "25"_st, "26"_st,
+    "27"_st,  "28"_st, "29"_st, "30"_st, "i1"_st, "i2"_st, "i3"_st, "i4"_st, "i5"_st, "i6"_st, "i7"_st, "i8"_st};
+static_assert(std::size(kSourceTexts) == 25);
 constexpr MenuOptions kSourceMenu{kSourceTexts};
 constexpr const char* kKindTexts[] = {"аналог"_st, "дискр."_st, "статус"_st};
 constexpr MenuOptions kKindMenu{kKindTexts};

@@ -229,16 +229,24 @@ TEST_F(CommonScreenTest, UnitNamesAndOptionsTakeEffectWhenTheConfigurationIsLeft
     EXPECT_EQ(Read(100, 400, 2, 1), "AB");
 }
 
-TEST_F(CommonScreenTest, RestrictedAccessReachesNoRowAndNoButton) {
-    CEventJournal::LogEvent(kEventSystem, kSystemClockSet, 0);
-    const int16_t events = CEventJournal::GetCount();
-    OpenScreen(2);
-    EXPECT_EQ(Screen().GetCurrentRow(), 255);
-    PressAll({kKeyDown, kKeyEnter, kKeyUp, kKeyEnter});
-    EXPECT_EQ(Screen().GetCurrentRow(), 255);
-    EXPECT_FALSE(Screen().IsEditing());
-    EXPECT_GE(CEventJournal::GetCount(), events);
-    EXPECT_EQ(g_configStatus & kConfigChanged, 0);
+// The buttons clear and commit at once on full access only: under the
+// restricted and the calibration codes no row of the screen is reached.
+TEST_F(CommonScreenTest, RestrictedAndCalibrationAccessReachNoRowAndNoButton) {
+    for (int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        ResetBetweenCases();
+        CEventJournal::LogEvent(kEventSystem, kSystemClockSet, 0);
+        const int16_t events = CEventJournal::GetCount();
+        const uint8_t quiet = g_runStatus & kRunQuiet;
+        OpenScreen(level);
+        EXPECT_EQ(Screen().GetCurrentRow(), 255);
+        PressAll({kKeyDown, kKeyEnter, kKeyUp, kKeyEnter});
+        EXPECT_EQ(Screen().GetCurrentRow(), 255);
+        EXPECT_FALSE(Screen().IsEditing());
+        EXPECT_GE(CEventJournal::GetCount(), events);
+        EXPECT_EQ(g_runStatus & kRunQuiet, quiet);
+        EXPECT_EQ(g_configStatus & kConfigChanged, 0);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // module bus and its own settings, the module-type codes, the module
 // commit, the network parameter list and the pages of network channels.
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,8 +234,15 @@ TEST_F(NetworkScreenTest, ChannelPagesStepNameTheirNeighboursAndEditTheirChannel
     g_externConfigs[19] = ExternChannelConfig{};
     const int source = 31 + 12 * 3;
     EXPECT_FALSE(Screen().IsItemVisible(source + 2));  // switched off: no tag
-    ChooseOption(source, 3);                           // exchange source 2
-    EXPECT_EQ(g_externConfigs[19].source, 2);
+    // The sources by their device names: 1-7, 22-30, i1-i8.
+    const DialogItemDesc* menu = Screen().GetItem(source);
+    const auto shown = [&] { return ReadTrimmed(menu->GetX(), menu->GetY(), 2, 1); };
+    for (const auto& [option, stored, name] : {std::tuple{8, 7, "7"}, {9, 8, "22"}, {17, 16, "30"}, {18, 17, "i1"},
+                                                {25, 24, "i8"}, {3, 2, "2"}}) {
+        ChooseOption(source, option);
+        EXPECT_EQ(g_externConfigs[19].source, stored);
+        EXPECT_EQ(shown(), name);
+    }
     EXPECT_TRUE(Screen().IsItemVisible(source + 3));
     ChooseOption(source + 4, 3);  // a status channel: no unit, no range
     EXPECT_TRUE(g_externConfigs[19].IsStatusSignal());
