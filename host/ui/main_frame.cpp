@@ -328,8 +328,7 @@ void main_frame::start_up() {
     device_.load_built_in_image();
     device_.allocate_flash();
     device_.start_device();
-    device_.load_settings();
-    fill_views();
+    load_settings();
     device_.start_emulation();
     view_->start_display_thread();
     update_commands();
@@ -341,6 +340,11 @@ void main_frame::shut_down() {
     device_.stop_emulation();
     device_.free_flash();
     if (!commands_.empty()) update_commands();
+}
+
+void main_frame::load_settings() {
+    device_.load_settings();
+    fill_views();
 }
 
 void main_frame::fill_views() {
