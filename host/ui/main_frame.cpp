@@ -324,7 +324,7 @@ QMenu* main_frame::createPopupMenu() {
 void main_frame::start_up() {
     device::show_about_screen();
     // Only the copy: the information screen shows at once.
-    view_->copy_display(false, false);
+    view_->copy_display(false, true);
     device_.load_built_in_image();
     device_.allocate_flash();
     device_.start_device();
@@ -362,7 +362,7 @@ void main_frame::on_file_open() {
     device_.stop_emulation();
     // The stopped device shows its information screen, also behind a
     // message about the file.
-    view_->copy_display(false, false);
+    view_->copy_display(false, true);
     if (device_.open_image_file(QFile::encodeName(path).toStdString())) {
         setWindowTitle(QStringLiteral("%1 - %2").arg(text_of(program_title), QDir::toNativeSeparators(path)));
         fill_views();
