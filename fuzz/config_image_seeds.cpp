@@ -1,0 +1,130 @@
+// Writes the seeds of the configuration image target into the folder given:
+// the built-in image, truncated copies of it, the built-in image with an
+// operator's script in its header, and patch inputs whose scripts walk the
+// menus, screens and settings modes (fuzz/config_image_input.h).
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/config_image.h"
+#include "display/show_mode.h"
+#include "fuzz/config_image_input.h"
+#include "fuzz/support/seed_writer.h"
+
+namespace {
+
+using seed_writer::Write;
+
+void WritePatches(const std::string& name, const PatchInputWriter& input) { Write(name, input.Bytes()); }
+
+constexpr uint8_t kMenu = Press(kKeyMenu);
+constexpr uint8_t kUp = Press(kKeyUp);
+constexpr uint8_t kDown = Press(kKeyDown);
+constexpr uint8_t kLeft = Press(kKeyLeft);
+constexpr uint8_t kRight = Press(kKeyRight);
+constexpr uint8_t kEnter = Press(kKeyEnter);
+constexpr uint8_t kSoft1 = Press(kKeySoft1);
+constexpr uint8_t kSoft2 = Press(kKeySoft2);
+constexpr uint8_t kSoft3 = Press(kKeySoft3);
+constexpr uint8_t kSoft4 = Press(kKeySoft4);
+
+std::vector<uint8_t> Steps(std::initializer_list<std::initializer_list<uint8_t>> parts) {
+    std::vector<uint8_t> steps;
+    for (const auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
+std::vector<uint8_t> Repeat(uint8_t step, int n) { return std::vector<uint8_t>(static_cast<size_t>(n), step); }
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// From the first item of a menu of n items to item k (1-based): down from
+// the top, or up from the bottom (RIGHT pages to the last item).
+std::vector<uint8_t> Item(int k, int n) {
+    if (k - 1 <= n - k + 1) return Repeat(kDown, k - 1);
+    return Steps({{kRight}}) + Repeat(kUp, n - k);
+}
+
+// Most seeds run without the flash store, which costs a third of a run;
+// those that look at the archives have it.
+PatchInputWriter Script(const std::vector<uint8_t>& steps, bool flashStore = false) {
+    if (steps.size() > kMaxOperatorSteps) std::abort();
+    return PatchInputWriter(steps, flashStore);
+}
+
+// A look at a screen: its soft keys.
+constexpr std::initializer_list<uint8_t> kLookAround = {kSoft2, kSoft3, kSoft1};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!seed_writer::Open(argc, argv)) return 2;
+
+    // The built-in image as it stands and cut short: below the blocks' end
+    // (refused), at it, at the tail and in the tail.
+    Write("builtin", kDemoImage, kDemoImageSize);
+    for (const size_t size : {size_t{kImageBlocksEnd} - 1, size_t{kImageBlocksEnd}, size_t{kImageTailOffset},
+                              (size_t{kImageTailOffset} + kDemoImageSize) / 2}) {
+        if (size < kDemoImageSize) Write("builtin-cut-" + std::to_string(size), kDemoImage, size);
+    }
+    {
+        // The whole image with a walk through the menu in its header.
+        std::vector<uint8_t> image(kDemoImage, kDemoImage + kDemoImageSize);
+        const std::vector<uint8_t> steps = Steps({{kMenu, kDown, kDown, kDown, kEnter}, kLookAround});
+        image[kImageScriptOffset] = static_cast<uint8_t>(steps.size());
+        std::copy(steps.begin(), steps.end(), image.begin() + kImageScriptOffset + 1);
+        Write("builtin-with-keys", image);
+    }
+
+    // The first menu page, entry by entry, then around each screen.
+    for (int item = 1; item <= 9; ++item) {
+        const auto steps = Steps({{kMenu}}) + Item(item, 9) + Steps({{kEnter}, kLookAround});
+        WritePatches("menu1-item" + std::to_string(item), Script(steps, item == 2));
+    }
+    // The second page; the last entry opens the access code.
+    for (int item = 1; item <= 6; ++item) {
+        const auto steps = Steps({{kMenu, kSoft2}}) + Item(item, 6) + Steps({{kEnter}, kLookAround});
+        WritePatches("menu2-item" + std::to_string(item), Script(steps));
+    }
+    WritePatches("menu2-diagnostics", Script(Steps({{kMenu, kSoft2, kSoft4}, kLookAround})));
+    // The clock: fields up and down, then ENTER sets it.
+    WritePatches("clock", Script(Steps({{kMenu, kSoft2}}) + Item(4, 6) +
+                                 Steps({{kEnter, kUp, kRight, kUp, kRight, kDown, kLeft, kEnter}})));
+    // Configuration mode with the access code 0000 (a load clears the codes),
+    // each entry of the configuration menu and its first submenu entry; the
+    // last entry leaves configuration mode (an apply).
+    const std::vector<uint8_t> enter = Steps({{kMenu, kSoft2}}) + Item(6, 6) + Steps({{kEnter, kEnter}});
+    for (int item = 1; item <= 12; ++item) {
+        const auto steps = enter + Item(item, 12) + Steps({{kEnter, kEnter, kSoft2, kSoft3}});
+        WritePatches("configure-item" + std::to_string(item), Script(steps, item == 3 || item == 12));
+    }
+    // A wrong code.
+    WritePatches("configure-wrong-code",
+                 Script(Steps({{kMenu, kSoft2}}) + Item(6, 6) + Steps({{kEnter, kUp, kEnter, Wait(1)}})));
+    // Acknowledge, held program keys (a split screen where key 15 serves).
+    WritePatches("keys-held", Script(Steps({{Press(kKeyAck), Press(kKeyAck, 4), Press(kKeyProgram1, 12),
+                                             Press(kKeyProgram2, 1), Press(kKeyProgram3, 1)}})));
+    // The host stalls: the archive catches up.
+    WritePatches("stalls", Script(Steps({{Stall(1), Wait(1), Stall(12), Wait(1), Stall(3), Wait(1)}}), true));
+
+    // Records changed in place: a device identifier, a block's first record
+    // set to ones, the tail's picture store cut into, with a screen each.
+    const auto walk = Steps({{kMenu, kEnter, kSoft2}});
+    {
+        const char id[4] = {'9', '9', 'x', '\0'};
+        WritePatches("patch-header-id", Script(walk, true).Patch(kHeaderRegion, kImageDeviceIdOffset, id, sizeof id));
+    }
+    const std::vector<uint8_t> ones(64, 0xFF);
+    for (size_t block = 0; block < kConfigBlockCount; ++block) {
+        const ConfigBlockLayout& layout = kConfigBlockLayout[block];
+        const size_t n = std::min<size_t>(ones.size(), layout.recordSize);
+        const bool archive = layout.block == ConfigBlock::ArchiveConfigs;
+        WritePatches(std::string("patch-") + layout.name, Script(walk, archive).Patch(block, 0, ones.data(), n));
+    }
+    WritePatches("patch-tail", Script(walk).Patch(kTailRegion, 0, ones.data(), 32).Patch(kTailRegion, 600, ones.data(), 16));
+    return 0;
+}
