@@ -1,9 +1,12 @@
 #include "core/autotune.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/config_image.h"
 #include "core/control_loops.h"
 #include "core/display_interface.h"
+#include "core/eeprom.h"
 #include "core/firmware_tick.h"
 #include "core/input_channels.h"
 
@@ -368,4 +371,86 @@ void CBaseControl::AutotuneOscillationStep(float pv) {
         EvaluateAutotune(false);
         NotifyLoopView();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Tuning proposals
+
+bool ComputeTuningRule(const AutotuneResult& result, bool derivative, bool negative, TuningProposal& out) {
+    out = TuningProposal{};
+    const double k = result.gain, t = result.timeConstant, l = result.deadTime;
+    if (!Finite(k) || !Finite(t) || !Finite(l) || !Finite(result.factor)) return false;
+    if (k < 0.001 || t < 0.1 || l <= 0.0) return false;
+    double a = result.factor / k;
+    if (negative) a = -a;
+    double b = l / t > 2.3 ? 0.02 : 2.0 - 0.86 * l / t;
+    double c = 1.43 * l;
+    double d = 0.0;
+    if (derivative) {
+        b *= 1.3;
+        c *= 0.7;
+        d = t / 2.0;
+    }
+    if (!Finite(a) || !Finite(b) || !Finite(c) || !Finite(d)) return false;
+    out = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
+    return true;
+}
+
+bool ComputeTuning(const CBaseControl& loop, TuningProposal& own, TuningProposal& partner) {
+    own = TuningProposal{};
+    partner = TuningProposal{};
+    bool valid = loop.IsAutotuneSuccessful() &&
+                 ComputeTuningRule(loop.GetAutotuneResultValues(), loop.IsDerivativeEnabled(), loop.GetGain() < 0.0f, own);
+    if (valid && loop.HasCascadeLoop()) {
+        const CBaseControl* outer = GetLoop(loop.GetNumber() + 1);
+        // The outer loop keeps its own direction of action.
+        valid = outer != nullptr &&
+                ComputeTuningRule(outer->GetAutotuneResultValues(), false, outer->GetGain() < 0.0f, partner);
+    }
+    if (!valid) {
+        own = TuningProposal{};
+        partner = TuningProposal{};
+    }
+    return valid;
+}
+
+namespace {
+
+// The limits of the regulator screen's editor.
+constexpr float kTuningValueLimit = 9999.0f;
+constexpr float kIntegralTimeMin = 0.1f;
+constexpr float kIntegralTimeMax = 999.9f;
+
+float Bounded(float v, float low, float high) { return std::isfinite(v) ? std::clamp(v, low, high) : low; }
+
+// The controller's configuration memory: record bytes at image offset - 512
+// from here on.
+constexpr uint32_t kConfigMemoryAddress = 0x100000;
+
+}  // namespace
+
+bool WriteLoopConfigBytes(unsigned n, const void* field, unsigned length) {
+    const LoopConfig* record = GetLoopConfig(n);
+    if (record == nullptr || field == nullptr) return false;
+    const auto* base = reinterpret_cast<const uint8_t*>(record);
+    const auto* at = static_cast<const uint8_t*>(field);
+    const unsigned size = (n & 1u) ? sizeof(LoopConfig) : sizeof(MainLoopConfig);
+    if (at < base || at + length > base + size) return false;
+    const ConfigBlockLayout& block = GetBlockLayout((n & 1u) ? ConfigBlock::AuxLoops : ConfigBlock::MainLoops);
+    const uint32_t address = kConfigMemoryAddress + block.offset - kImageHeaderSize + block.recordSize * (n / 2) +
+                             static_cast<uint32_t>(at - base);
+    return WriteEeprom(address, length, field);
+}
+
+void ApplyTuning(CBaseControl& loop, const TuningProposal& proposal) {
+    loop.ExitAutotune();
+    LoopConfig* config = loop.GetConfig();
+    if (config == nullptr) return;
+    const unsigned target = config->GetConfiguredParameterSet() == 0 ? 1u : 0u;
+    config->SetGain(target, Bounded(proposal.a, -kTuningValueLimit, kTuningValueLimit));
+    config->SetProportionalFactor(target, Bounded(proposal.b, 0.0f, kTuningValueLimit));
+    config->SetIntegralTime(target, Bounded(proposal.c, kIntegralTimeMin, kIntegralTimeMax));
+    config->SetDerivativeFactor(target, Bounded(proposal.d, 0.0f, kTuningValueLimit));
+    config->parameterSet = static_cast<uint8_t>(target);
+    WriteLoopConfigBytes(loop.GetNumber(), config, sizeof(LoopConfig));
 }

@@ -7,6 +7,8 @@
 // the evaluation is a pure function of the recorded state.
 #include <cstdint>
 
+class CBaseControl;
+
 // Result codes of a test. Codes below 4 carry a result.
 enum AutotuneCode : int32_t {
     kAutotuneSuccess = 0,
@@ -86,3 +88,34 @@ struct AutotuneContext {
 // that cannot be divided by, has no usable result.
 int32_t EvaluateAutotuneState(const AutotuneState& s, const AutotuneContext& context, bool early,
                               AutotuneResult& out);
+
+// ---------------------------------------------------------------------------
+// Tuning proposals: what a finished test suggests for a loop's A, B, C, D.
+
+struct TuningProposal {
+    float a = 0.0f;  // gain
+    float b = 0.0f;  // proportional factor
+    float c = 0.0f;  // integral time, seconds
+    float d = 0.0f;  // derivative factor
+};
+
+// The tuning rule over a test's result. False, with nothing proposed, for a
+// plant gain below 0.001, a time constant below 0.1 s, or a dead time of zero
+// or less: the integral time comes from the dead time, and zero or a negative
+// one would reach the loop as no or inverted integral action.
+bool ComputeTuningRule(const AutotuneResult& result, bool derivative, bool negative, TuningProposal& out);
+
+// The proposal of a loop whose test is done and, with a cascade partner, the
+// partner's (without derivative action). False, both cleared, unless the test
+// succeeded and every proposal could be computed.
+bool ComputeTuning(const CBaseControl& loop, TuningProposal& own, TuningProposal& partner);
+
+// Leaves the test and writes the proposal into the parameter set that is not
+// the configured one, which then becomes the configured one. The values are
+// kept within the limits the operator's editor allows.
+void ApplyTuning(CBaseControl& loop, const TuningProposal& proposal);
+
+// Asks the EEPROM to store bytes of loop n's record (the configuration
+// memory lies beyond it, so the request is refused; the record in memory is
+// what counts). field must point into the record.
+bool WriteLoopConfigBytes(unsigned n, const void* field, unsigned length);

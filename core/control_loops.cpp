@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/annunciator.h"
+#include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
 #include "core/firmware_tick.h"
@@ -65,10 +66,15 @@ CChannelRef FlatChannel(uint32_t number) {
                                                              : CChannelRef(kOutputGroup, 0);
 }
 
-// The cycle-program control does not tell yet which program runs or who
-// takes part in it: until it does, no loop is a participant.
-const CycleParticipant* FindCycleParticipant(unsigned) { return nullptr; }
-uint8_t GetCycleParticipantState(unsigned) { return 0; }
+// Loop n is object 475 + n of the cycle programs.
+const CycleParticipant* FindCycleParticipant(unsigned loop) {
+    if (loop >= kLoopCount) return nullptr;
+    return g_cycleControl.GetParticipantRecord(g_cycleControl.FindParticipant(kCycleFirstLoopObject - 1u + loop));
+}
+uint8_t GetCycleParticipantState(unsigned loop) {
+    if (loop >= kLoopCount) return 0;
+    return g_cycleControl.GetParticipantState(g_cycleControl.FindParticipant(kCycleFirstLoopObject - 1u + loop));
+}
 
 CChannelRef GetTaskChannel(const CycleParticipant& p) {
     const uint16_t task = p.GetTask();

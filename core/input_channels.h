@@ -72,6 +72,10 @@ bool IsAnalogSourceChannel(int number, bool requireEnabled);
 // modules 3-7, anything else the spare entry 8.
 float* GetColdJunctionTemperature(CChannelRef ref);
 uint8_t* GetColdJunctionFaultCounter(CChannelRef ref);
+// The module exchange's reading (ohm) of the reference sensor of the
+// channel's module: a reading outside 0.8-1.8 R0 (or forceFault) holds the
+// temperature for the next 8 readings.
+void UpdateColdJunction(float reading, CChannelRef ref, bool forceFault);
 
 // At every configuration apply: each slot rebuilt as the class its
 // configured type demands, then initialised; one alarm and one evaluator

@@ -137,6 +137,11 @@ public:
     // State of a discrete or status network channel from a state code.
     void SetStateFromCode(uint8_t code, CChannelRef ref);
 
+    // One second of the accounting statistics of an analog channel: the
+    // value into the sum and the extremes, unless the channel is off or
+    // faulted; a channel without an archive mode starts its day anew.
+    void SampleSecond(CChannelRef ref);
+
     // The operator's exclusion of the channel from output control.
     bool IsExcludedFromOutputs() const { return m_outputExcluded != 0; }
     void SetExcludedFromOutputs(bool on) { m_outputExcluded = on ? 1 : 0; }

@@ -43,7 +43,8 @@ int CPulseInput::TakeOverflow(CChannelRef ref, int32_t k) {
         const int32_t step = config->GetOvrPulseCount();
         if (m_total >= step) {
             m_total -= step;
-            m_ovrHold = k;
+            // A negative hold would count down without end.
+            m_ovrHold = k > 0 ? k : 0;
             return 1;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/alarm_groups.h"
 #include "core/alarm_pass.h"
 #include "core/channel_ref.h"
+#include "core/cycle_programs.h"
 #include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/event_timers.h"
@@ -32,8 +33,11 @@ const StateReset kStateReset([] {
 constexpr int kNoParticipant = -1;
 
 // State byte of object (channel 0-339 or 340 + output) in the running cycle
-// program, kNoParticipant when it takes no part. No program runs yet.
-int ParticipantState(int /*object*/) { return kNoParticipant; }
+// program, kNoParticipant when it takes no part.
+int ParticipantState(int object) {
+    const uint8_t slot = g_cycleControl.FindParticipant(static_cast<unsigned>(object));
+    return slot == CCycleControl::kNoSlot ? kNoParticipant : g_cycleControl.GetParticipantState(slot);
+}
 
 int OutputMaskBit(unsigned k) { return kFlatFirstOutput + static_cast<int>(k) + 604; }
 int TimerMaskBit(unsigned k) { return kFlatFirstTimer + static_cast<int>(k) + 604; }

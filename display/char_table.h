@@ -138,8 +138,9 @@ inline constexpr char32_t kDisplayCharTable[256] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 221-236
     0x2198,  // 237 ↘ setpoint below the bar's scale
     0x2197,  // 238 ↗ setpoint above the bar's scale
-    0,       // 239
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 240-255
+    0x22A5,  // 239 ⊥ a step controller's valve at its lower end
+    0x22A4,  // 240 ⊤ a step controller's valve at its upper end
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 241-255
 };
 
 // Codes that screens use by number. Letters are named by what they show.
@@ -164,6 +165,8 @@ inline constexpr uint8_t kCodeSeparator = 202;
 inline constexpr uint8_t kCodeBeyondModule = 219;
 inline constexpr uint8_t kCodeSetpointBelowScale = 0xED;
 inline constexpr uint8_t kCodeSetpointAboveScale = 0xEE;
+inline constexpr uint8_t kCodeValveLowerEnd = 239;
+inline constexpr uint8_t kCodeValveUpperEnd = 240;
 
 // The character that a code shows, 0 when it shows none.
 constexpr char32_t DisplayCodeToUnicode(uint8_t code) { return kDisplayCharTable[code]; }

@@ -1,24 +1,37 @@
 #include "display/dialog_items.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "core/flags.h"
-#include "core/input_objects.h"
-#include "core/parse_decimal.h"
 #include "core/state_reset.h"
 #include "core/status_bytes.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "display/settings_categories.h"
 
-CFloat g_floatItem;
+CStatic g_staticItem;
+CBox g_boxItem;
+CCheckBox g_checkBoxItem;
+CButton g_buttonItem;
+CMenu g_menuItem;
+CRoller g_rollerItem;
+CChannal g_channalItem;
+CMemoChan g_memoChanItem;
+CMemoRoller g_memoRollerItem;
 
 namespace {
-const StateReset kStateReset([] { Renew(g_floatItem); });
-}  // namespace
 
-namespace {
+const StateReset kStateReset([] {
+    Renew(g_staticItem);
+    Renew(g_boxItem);
+    Renew(g_checkBoxItem);
+    Renew(g_buttonItem);
+    Renew(g_menuItem);
+    Renew(g_rollerItem);
+    Renew(g_channalItem);
+    Renew(g_memoChanItem);
+    Renew(g_memoRollerItem);
+});
 
 constexpr auto kCaptionLeft1 = "Курс"_dt;
 constexpr auto kCaptionLeft2 = "<-"_dt;
@@ -38,20 +51,25 @@ const char* const kEditorLabels[5][kSoftKeyRows] = {
     {nullptr, kCaptionInsert.c_str(), kCaptionOn.c_str(), nullptr, nullptr, nullptr},
 };
 
-// Cells 1-13 of the real-number set; cell 0 is never used.
-constexpr char kFloatCharset[] = "z0123456789. -";
+constexpr auto kNoneText = " HET "_dt;
 
-// Values of this magnitude and more open as 0.
-constexpr float kLargestEditedValue = 10000000.0f;
+// Palette indices of a row (SetDrawColours).
+unsigned RowForeground(bool enabled, bool selected, bool editing) {
+    return !enabled ? 8u : (selected && !editing ? 6u : 15u);
+}
+unsigned RowBackground(bool editing) { return editing ? 1u : 0u; }
 
-float LoadFloat(const void* record, unsigned offset) {
-    float v = 0.0f;
-    if (record != nullptr) std::memcpy(&v, static_cast<const uint8_t*>(record) + offset, sizeof v);
-    return v;
+// Characters the row's value takes up, without its mark.
+int ShownChars(const DialogItemDesc* row) { return row != nullptr && row->width >= 16 ? row->width / 8 - 1 : 1; }
+
+const uint8_t* RecordByte(const DialogItemDesc* row, const void* record) {
+    return row != nullptr && record != nullptr ? static_cast<const uint8_t*>(record) + row->valueOffset : nullptr;
 }
 
-void StoreFloat(void* record, unsigned offset, float v) {
-    if (record != nullptr) std::memcpy(static_cast<uint8_t*>(record) + offset, &v, sizeof v);
+// Blanks from the cursor up to x.
+void PadTo(int x) {
+    const int left = (x - g_graphics.GetCursorX()) / 8;
+    if (left > 0) g_graphics.PutSpaces(left, kFontMedium);
 }
 
 }  // namespace
@@ -73,11 +91,14 @@ int CDialogItem::GetResult(bool& accepted) const {
 
 void CDialogItem::Store(const DialogItemDesc*, void*) {}
 
-int CDialogItem::GetKeyCaption(int) const { return 0; }
+int CDialogItem::GetKeyCaption(int) const { return kCaptionNone; }
 
 void CDialogItem::DrawCursor(bool) {}
 
 bool CDialogItem::Activate(const DialogItemDesc* row, void* record) {
+    // An edit left open when its screen went (a mode switch) left its table
+    // behind; the new edit draws its own.
+    if (CEdit* edit = AsEdit()) edit->DropTable();
     Attach(row, record);
     const bool editor = IsEditor();
     Draw(row, true, false, true, record);
@@ -86,8 +107,7 @@ bool CDialogItem::Activate(const DialogItemDesc* row, void* record) {
 }
 
 void CDialogItem::SetDrawColours(bool enabled, bool selected, bool editing) {
-    const unsigned fore = !enabled ? 8u : (selected && !editing ? 6u : 15u);
-    g_graphics.SetColours(fore, editing ? 1u : 0u);
+    g_graphics.SetColours(RowForeground(enabled, selected, editing), RowBackground(editing));
 }
 
 SoftKeyLabel GetEditorKeyLabel(int caption) {
@@ -95,167 +115,305 @@ SoftKeyLabel GetEditorKeyLabel(int caption) {
     return kEditorLabels[caption - 1];
 }
 
+CDialogItem* GetDialogItemForType(uint32_t type) {
+    switch (type) {
+    case kRowText: return &g_editItem;
+    case kRowFloat: return &g_floatItem;
+    case kRowHex: return &g_hexIntItem;
+    case kRowDecimal: return &g_integerItem;
+    case kRowRoller: return &g_rollerItem;
+    case kRowCheckBox: return &g_checkBoxItem;
+    case kRowMenu: return &g_menuItem;
+    case kRowBox: return &g_boxItem;
+    case kRowFormula: return &g_formulaItem;
+    case kRowChannel: return &g_channalItem;
+    case kRowButton: return &g_buttonItem;
+    case kRowMemoChannel: return &g_memoChanItem;
+    case kRowMemoRoller: return &g_memoRollerItem;
+    default: return &g_staticItem;
+    }
+}
+
 // ---------------------------------------------------------------------------
-// CFloat
+// CStatic, CBox
 
-uint8_t CFloat::CellChar(uint8_t cell) {
-    return cell >= 1 && cell <= kCellMinus ? static_cast<uint8_t>(kFloatCharset[cell]) : static_cast<uint8_t>(' ');
+void CStatic::Draw(const DialogItemDesc* row, bool enabled, bool, bool, void*) {
+    const char* text = GetRowText(row);
+    if (text == nullptr) return;
+    g_graphics.SetColours(enabled ? 9u : 8u, 0u);
+    g_graphics.PutStringAt(text, row->GetX(), row->GetY(), kFontMedium);
 }
 
-uint8_t CFloat::CharToCell(uint8_t character) {
-    for (uint8_t cell = 1; cell <= kCellMinus; ++cell)
-        if (static_cast<uint8_t>(kFloatCharset[cell]) == character) return cell;
-    return kCellBlank;
-}
-
-void CFloat::Attach(const DialogItemDesc* row, void* record) {
-    CDialogItem::Attach(row, record);
-    count_ = row != nullptr ? std::min<int>(row->count, kMaxCells) : 0;
-    cursor_ = 0;
-    column_ = 0;
-    std::fill(std::begin(cells_), std::end(cells_), kCellBlank);
+void CBox::Draw(const DialogItemDesc* row, bool enabled, bool, bool, void*) {
     if (row == nullptr) return;
+    const int w = row->width < 2 ? 0 : row->width;
+    const int h = row->height < 2 ? 0 : row->height;
+    g_graphics.DrawRect(row->GetX(), row->GetY(), row->GetX() + w, row->GetY() + h, enabled ? 15u : 8u, true);
+}
 
-    float value = LoadFloat(record, row->valueOffset);
-    if (!std::isfinite(value) || std::fabs(value) > kLargestEditedValue) value = 0.0f;
-    int point = 0;
-    bool negative = false;
-    const char* digits = g_graphics.FormatFloat(value, count_, point, negative);
-    const std::size_t digitCount = std::strlen(digits);
+// ---------------------------------------------------------------------------
+// CCheckBox
 
-    int i = 0;
-    auto put = [&](uint8_t cell) {
-        if (i < count_) cells_[i++] = cell;
-    };
-    if (row->mask != 0) put(negative ? kCellMinus : kCellBlank);
-    if (point <= 0) {
-        put(1);
-        put(kCellPoint);
-        for (int z = 0; z < -point; ++z) put(1);
+void CCheckBox::Press() {
+    if (row_ != nullptr && record_ != nullptr) {
+        uint8_t* p = static_cast<uint8_t*>(record_) + row_->valueOffset;
+        *p = static_cast<uint8_t>(*p ^ row_->mask);
     }
-    std::size_t next = 0;
-    int before = point;  // digits still to come before the point
-    while (i < count_) {
-        if (before == 0 && point > 0) {
-            put(kCellPoint);
-            before = -1;
-            continue;
-        }
-        put(next < digitCount ? static_cast<uint8_t>(digits[next] - '0' + 1) : kCellBlank);
-        ++next;
-        if (before > 0) --before;
+    SetStatus(g_configStatus, kConfigChanged);
+    accepted_ = 1;
+}
+
+void CCheckBox::Draw(const DialogItemDesc* row, bool enabled, bool selected, bool editing, void* record) {
+    if (row == nullptr) return;
+    const unsigned fore = RowForeground(enabled, selected, editing);
+    const int x0 = row->GetX() + row->width - 8;
+    const int y0 = row->GetY() + 2;
+    g_graphics.FillRect(x0 + 1, y0 + 1, x0 + 5, y0 + 5, RowBackground(editing), true);
+    g_graphics.DrawRect(x0, y0, x0 + 6, y0 + 6, fore, true);
+    const uint8_t* p = RecordByte(row, record);
+    const bool set = p != nullptr && (*p & row->mask) != 0;
+    if (set && (enabled || row->count != 0)) {
+        const int x = row->GetX() + row->width;
+        const int y = row->GetY();
+        g_graphics.DrawLine(x - 6, y + 4, x - 3, y + 7, fore, true);
+        g_graphics.DrawLine(x - 6, y + 7, x - 3, y + 4, fore, true);
     }
 }
 
-int CFloat::TableColumns() const { return row_ != nullptr && row_->mask != 0 ? 13 : 12; }
+// ---------------------------------------------------------------------------
+// CButton
 
-int CFloat::TableTop() const {
-    const int y = row_ != nullptr ? row_->GetY() : 0;
-    // Rows low on the screen open the table above them.
-    return y >= 441 ? y - 23 : y + 14;
+void CButton::Attach(const DialogItemDesc* row, void* record) { CDialogItem::Attach(row, record); }
+
+void CButton::Press() {
+    if (ButtonActionFn action = GetRowButtonAction(row_)) action(record_);
+    accepted_ = 1;
 }
 
-void CFloat::DrawCell(int i, bool inverted) {
-    if (row_ == nullptr || i < 0 || i >= count_) return;
-    if (inverted) g_graphics.SetColours(0, 7);
-    else g_graphics.SetColours(15, 1);
-    g_graphics.PutCharAt(CellChar(cells_[i]), row_->GetX() + 8 * i, row_->GetY(), kFontMedium, false);
-}
-
-void CFloat::DrawTableCell(int c, bool inverted) {
-    if (row_ == nullptr || c < 0 || c >= TableColumns()) return;
-    if (inverted) g_graphics.SetColours(0, 7);
-    else g_graphics.SetColours(7, 1);
-    g_graphics.PutCharAt(CellChar(static_cast<uint8_t>(c + 1)), row_->GetX() + 4 + 8 * c, TableTop() + 3,
-                         kFontMedium, false);
-}
-
-void CFloat::DrawText() {
-    if (row_ == nullptr) return;
-    g_graphics.SetCursor(row_->GetX(), row_->GetY());
-    for (int i = 0; i < count_; ++i) g_graphics.PutChar(CellChar(cells_[i]), kFontMedium, false);
-}
-
-void CFloat::DrawTable() {
-    if (row_ == nullptr || tableShown_) return;
-    const int x = row_->GetX();
-    const int top = TableTop();
-    // The box is drawn without a caption band: it starts 14 rows lower.
-    g_graphics.SaveUnder(x, top - 14, TableWidth(), 18 + 14, false);
-    g_graphics.DrawCaptionBox(x, top - 14, TableWidth(), 18 + 14, nullptr, 7, 1, 0);
-    for (int c = 0; c < TableColumns(); ++c) DrawTableCell(c, false);
-    tableShown_ = 1;
-}
-
-void CFloat::EraseTable() {
-    if (row_ == nullptr || !tableShown_) return;
-    g_graphics.RestoreUnder(row_->GetX(), TableTop() - 14, TableWidth(), 18 + 14, false);
-    tableShown_ = 0;
-}
-
-void CFloat::Draw(const DialogItemDesc* row, bool enabled, bool selected, bool editing, void* record) {
-    if (!editing) Attach(row, record);
-    else row_ = row;
+void CButton::Draw(const DialogItemDesc* row, bool enabled, bool selected, bool editing, void*) {
+    if (row == nullptr) return;
     SetDrawColours(enabled, selected, editing);
-    DrawText();
-    if (editing) {
-        DrawTable();
-        DrawCursor(true);
+    // OK only on the draw right after the press.
+    const bool pressed = accepted_ != 0 && row == row_;
+    g_graphics.SetCursor(row->GetX() + row->width - 12, row->GetY());
+    g_graphics.PutChar(pressed ? 'O' : '>', kFontMedium, false);
+    g_graphics.PutChar(pressed ? 'K' : '>', kFontMedium, false);
+    if (pressed) accepted_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// CMenu
+
+void CMenu::Draw(const DialogItemDesc* row, bool enabled, bool selected, bool editing, void* record) {
+    if (row == nullptr) return;
+    SetDrawColours(enabled, selected, editing);
+    g_graphics.SetCursor(row->GetX(), row->GetY());
+    const int chars = ShownChars(row);
+    const MenuOptions* options = GetRowMenu(row);
+    const uint32_t index = GetRawMenuIndex(row, record);
+    const unsigned shown = options != nullptr ? std::min<unsigned>(options->count, row->count > 0 ? row->count - 1u : 0u) : 0u;
+    if (record == nullptr || index >= shown) {
+        // A stored value beyond the options: visible, and chosen anew from the menu.
+        PutInvalidMark(std::min(chars, 3));
+    } else {
+        g_graphics.PutString(options->Text(index), kFontMedium, false);
     }
+    PadTo(row->GetX() + 8 * chars);
+    g_graphics.PutChar(kCodeMenuMark, kFontMedium, false);
 }
 
-void CFloat::DrawCursor(bool on) {
-    DrawCell(cursor_, on);
-    if (tableShown_) DrawTableCell(column_, on);
+// ---------------------------------------------------------------------------
+// CRoller
+
+uint32_t CRoller::GetMaximum() const { return row_ != nullptr ? row_->count : 0; }
+
+void CRoller::Attach(const DialogItemDesc* row, void* record) {
+    CDialogItem::Attach(row, record);
+    value_ = static_cast<uint16_t>(GetItemBits(row, record));
 }
 
-void CFloat::EnterSelected() {
-    if (cursor_ < 0 || cursor_ >= count_) return;
-    cells_[cursor_] = static_cast<uint8_t>(column_ + 1);
-    DrawCell(cursor_, false);
-    if (cursor_ < count_ - 1) ++cursor_;
-}
-
-int CFloat::OnKey(int key) {
-    if (key == 0) return kItemKeyUsed;
-    DrawCursor(false);
+int CRoller::OnKey(int key) {
+    int direction = 0;
     switch (key) {
-    case 1:  // MENU: nothing is stored
+    case 0: return kItemKeyUsed;
+    case 1:
         accepted_ = 0;
-        EraseTable();
         return kItemFinished;
-    case 11:  // done: stored when ENTER was pressed since the editor opened
-        EraseTable();
-        return kItemFinished;
-    case 2: column_ = static_cast<int>(StepWrapped(column_, 1, 0, TableColumns() - 1)); break;
-    case 6: column_ = static_cast<int>(StepWrapped(column_, 2, 0, TableColumns() - 1)); break;
-    case 3:
-    case 4: break;  // the table has one row
-    case 8:
-        accepted_ = 1;
-        EnterSelected();
-        break;
-    case 9:
-        if (count_ > 0) cursor_ = static_cast<int>(StepWrapped(cursor_, 1, 0, count_ - 1));
-        break;
-    case 10:
-        if (count_ > 0) cursor_ = static_cast<int>(StepWrapped(cursor_, 2, 0, count_ - 1));
-        break;
-    case 12: break;  // no insert mode
-    default:
-        DrawCursor(true);
-        return key;
+    case 8: return kItemFinished;
+    case 2:
+    case 3: direction = 2; break;
+    case 4:
+    case 6: direction = 1; break;
+    default: return key;
     }
-    DrawCursor(true);
+    accepted_ = 1;
+    const int result = Step(direction);
+    DrawEditing();
+    return result;
+}
+
+int CRoller::Step(int direction) {
+    value_ = static_cast<uint16_t>(StepWrapped(value_, static_cast<uint32_t>(direction), 0, GetMaximum()));
     return kItemKeyUsed;
 }
 
-void CFloat::Store(const DialogItemDesc* row, void* record) {
-    SetStatus(g_configStatus, kConfigChanged);
+void CRoller::Draw(const DialogItemDesc* row, bool enabled, bool selected, bool editing, void* record) {
     if (row == nullptr) return;
-    char text[kMaxCells + 1] = {};
-    for (int i = 0; i < count_; ++i) text[i] = static_cast<char>(CellChar(cells_[i]));
-    StoreFloat(record, row->valueOffset, NarrowToFloat(ParseDecimal(text)));
+    if (!editing) Attach(row, record);
+    SetDrawColours(enabled, selected, editing);
+    g_graphics.SetCursor(row->GetX(), row->GetY());
+    DrawValue(row, record);
+    PadTo(row->GetX() + 8 * ShownChars(row));
+    g_graphics.PutChar(kCodeRollerMark, kFontMedium, false);
 }
 
-int CFloat::GetKeyCaption(int i) const { return i >= 0 && i <= 2 ? i + 1 : 0; }
+void CRoller::DrawValue(const DialogItemDesc* row, void* record) {
+    const int chars = ShownChars(row);
+    if (record == nullptr || value_ > GetMaximum()) {
+        // Outside the roller's values (an image from elsewhere): a step brings it back.
+        PutInvalidMark(std::min(chars, 3));
+        return;
+    }
+    if (RollerDisplayFn show = GetRowRollerDisplay(row)) {
+        uint8_t v = static_cast<uint8_t>(value_);
+        if (show(&v, RecordByte(row, record))) value_ = v;
+        return;
+    }
+    if (row->count < 100) g_graphics.PutNumber2(value_ + 1, kFontMedium, false);
+    else g_graphics.PutNumber3(value_ + 1, kFontMedium);
+}
+
+void CRoller::Store(const DialogItemDesc* row, void* record) {
+    SetStatus(g_configStatus, kConfigChanged);
+    if (row == nullptr || record == nullptr || row->mask == 0) return;
+    uint8_t* p = static_cast<uint8_t*>(record) + row->valueOffset;
+    const uint32_t shifted = static_cast<uint32_t>(value_) << MaskShift(row->mask);
+    *p = static_cast<uint8_t>((*p & ~row->mask) | (shifted & row->mask));
+}
+
+// ---------------------------------------------------------------------------
+// CChannal
+
+void CChannal::SetCategoryRange(const DialogItemDesc* row) {
+    if (row == nullptr) {
+        range_ = 0;
+        return;
+    }
+    const uint32_t range = GetCategoryRange(row->count) + (row->mask != 0 ? 1u : 0u);
+    range_ = static_cast<uint16_t>(std::min<uint32_t>(range, 0xFFFF));
+}
+
+void CChannal::Attach(const DialogItemDesc* row, void* record) {
+    CDialogItem::Attach(row, record);
+    value_ = static_cast<uint16_t>(GetItemChannel(row, record));
+    SetCategoryRange(row);
+}
+
+void CChannal::StepChannel(int direction) {
+    if (row_ == nullptr || range_ == 0) return;
+    const bool none = row_->mask != 0;
+    for (unsigned tries = 0; tries < range_; ++tries) {
+        value_ = static_cast<uint16_t>(StepWrapped(value_, static_cast<uint32_t>(direction), 0, range_ - 1u));
+        if (none && value_ == 0) return;
+        if (IsCategoryValueAccepted(row_->count, none ? value_ - 1u : value_)) return;
+    }
+}
+
+int CChannal::Step(int direction) {
+    StepChannel(direction);
+    return kItemKeyUsed;
+}
+
+void CChannal::DrawValue(const DialogItemDesc* row, void* record) {
+    if (row == nullptr) return;
+    if (record == nullptr && !IsMemo()) {
+        PutInvalidMark(kCategoryValueChars);
+        return;
+    }
+    if (row->mask != 0 && value_ == 0) {
+        g_graphics.PutString(kNoneText.c_str(), kFontMedium, false);
+        g_graphics.PutSpaces(kCategoryValueChars - static_cast<int>(kNoneText.size()), kFontMedium);
+        return;
+    }
+    PutCategoryValue(row->count, row->mask != 0 ? value_ - 1u : value_);
+}
+
+void CChannal::Store(const DialogItemDesc* row, void* record) {
+    SetStatus(g_configStatus, kConfigChanged);
+    if (row == nullptr || record == nullptr) return;
+    uint8_t* p = static_cast<uint8_t*>(record) + row->valueOffset;
+    p[0] = static_cast<uint8_t>(value_ & 0xFF);
+    // The high nibble of the next byte belongs to another field.
+    if (!IsByteCategory(row->count)) p[1] = static_cast<uint8_t>((p[1] & 0xF0) | ((value_ >> 8) & 0x0F));
+}
+
+// ---------------------------------------------------------------------------
+// CMemoChan, CMemoRoller
+
+void CMemoChan::Attach(const DialogItemDesc* row, void* record) {
+    CDialogItem::Attach(row, record);
+    SetCategoryRange(row);
+    if (MemoValueFn value = GetRowMemoValue(row)) value_ = value(0, 2);
+}
+
+int CMemoChan::Step(int direction) {
+    StepChannel(direction);
+    return kItemRedrawScreen;
+}
+
+void CMemoChan::Draw(const DialogItemDesc* row, bool enabled, bool selected, bool editing, void*) {
+    if (row == nullptr) return;
+    SetDrawColours(enabled, selected, editing);
+    g_graphics.SetCursor(row->GetX(), row->GetY());
+    if (MemoValueFn value = GetRowMemoValue(row)) {
+        value_ = value(value_, editing ? 1 : 0);
+        PadTo(row->GetX() + 8 * ShownChars(row));
+    }
+    g_graphics.PutChar(kCodeRollerMark, kFontMedium, false);
+}
+
+uint32_t CMemoRoller::GetMaximum() const { return row_ != nullptr ? row_->count : 0; }
+
+int CMemoRoller::Step(int direction) {
+    CRoller::Step(direction);
+    return kItemRedrawScreen;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing other rows while an item edits
+
+void CStatic::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CBox::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CCheckBox::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CButton::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CMenu::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CRoller::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CChannal::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CMemoChan::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}
+
+void CMemoRoller::DrawDetached(const DialogItemDesc* row, bool enabled, bool selected, void* record) {
+    dialog_item_detail::DrawThroughCopy(*this, row, enabled, selected, record);
+}

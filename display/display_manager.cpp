@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/accounting_archive.h"
 #include "core/alarm_pass.h"
 #include "core/annunciator.h"
 #include "core/channel_ref.h"
 #include "core/clocks.h"
 #include "core/config_records.h"
 #include "core/control_loops.h"
+#include "core/cycle_programs.h"
 #include "core/date_time.h"
 #include "core/event_journal.h"
 #include "core/firmware_tick.h"
@@ -22,6 +24,8 @@
 #include "display/graphics.h"
 #include "display/menus.h"
 #include "display/mode_factory.h"
+#include "views/regulator_trend.h"
+#include "views/trend_screen.h"
 
 CDisplayManager g_displayManager;
 
@@ -86,8 +90,8 @@ int CountAlarms(bool onlyUnsilenced) { return g_annunciator.CountAlarms(onlyUnsi
 
 int CountActiveEnableOutputs() { return g_annunciator.CountActiveEnableOutputs(); }
 
-// The cycle programs' run state is not built yet.
-bool IsCycleProgramRunning() { return false; }
+// While program control is off nothing runs, whatever state it froze in.
+bool IsCycleProgramRunning() { return g_commonConfig.IsProgramControlOn() && g_cycleControl.IsRunning(); }
 
 bool IsAnyLoopActive() {
     for (unsigned n = 0; n < kLoopCount; ++n) {
@@ -97,13 +101,7 @@ bool IsAnyLoopActive() {
     return false;
 }
 
-bool HasAccountingChannel() {
-    for (const InputConfig& c : g_inputConfigs)
-        if (c.GetArchiveMode() != 0) return true;
-    for (const EvalConfig& c : g_evalConfigs)
-        if (c.GetArchiveMode() != 0) return true;
-    return false;
-}
+bool HasAccountingChannel() { return CountAccountingChannels() > 0; }
 
 bool HasUnacknowledgedAnnunciatorBit() {
     return (g_annunciator.GetActive() & ~g_annunciator.GetAcknowledged() & 0xFFu) != 0;
@@ -550,20 +548,20 @@ void CDisplayManager::ShowAnalog(int index, int tries) {
 }
 
 void CDisplayManager::ShowLoopTrend(int loop, int selection) {
-    // The loop trend learns its caller (the mode shown now) once that
-    // screen exists.
-    (void)selection;
-    SwitchMode(kModeLoopTrend, false, loop, 0);
+    if (current_ == nullptr) return;
+    const CShowMode* caller = current_->GetActiveMode();
+    OpenLoopTrend(loop, caller->GetModeId(), caller->GetNumber(), selection);
 }
 
-void CDisplayManager::ShowTrendAt(const CDateTime& time, int channel, int flag) {
-    // The trend screen's jump to a channel at a time joins here once that
-    // screen exists.
-    (void)time;
-    (void)channel;
-    (void)flag;
-    if (g_commonConfig.GetTrendGroupCount() == 0) return;
-    SwitchMode(kModeTrend, true, 0, 0);
+void CDisplayManager::ShowTrendAt(const CDateTime& time, const CChannelRef& channel, int flag) {
+    if (current_ == nullptr || GetTrendGroupCount() == 0) return;
+    // An event without a valid time opens at the present.
+    const CDateTime at = time.IsValid() ? time : g_now;
+    CloseAllPopups();
+    current_->CreateMode(current_, GetFullScreenStorage(), kModeTrend, true);
+    if (CShowMode* mode = current_->GetActiveMode(); mode != nullptr && mode->GetModeId() == kModeTrend)
+        static_cast<CTrendMode*>(mode)->ShowChannelAt(at, channel, flag != 0);
+    PublishModeId();
 }
 
 void CDisplayManager::EnterSplit() {

@@ -11,6 +11,7 @@
 #include "display/popups.h"
 #include "display/show_mode.h"
 
+class CChannelRef;
 class CDateTime;
 
 // Open popups (popup flags).
@@ -87,7 +88,7 @@ public:
     // I/O overview.
     void ShowStartMode() { ShowMnemo(0, 0, true, 255); }
     void ShowLoopTrend(int loop, int selection);
-    void ShowTrendAt(const CDateTime& time, int channel, int flag);
+    void ShowTrendAt(const CDateTime& time, const CChannelRef& channel, int flag);
     void EnterSplit();
     void LeaveSplit();
     bool IsSplit() const { return current_ == &container_; }

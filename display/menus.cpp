@@ -16,6 +16,7 @@
 #include "display/char_table.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "views/regulator_trend.h"
 
 namespace {
 
@@ -321,9 +322,10 @@ void CDisplayManager::OnMainChoice(int choice) {
     }
     case 5: SwitchFromMenu(kModeAlarms, false, 0, 0); break;
     case 6:
-        // The loop trend of loop 0; its caller (bar group 1) is told once
-        // the loop trend screen exists.
-        SwitchFromMenu(kModeLoopTrend, false, 0, 0);
+        // Loop 0, returning to bar group 1.
+        popupFlags_ = 0;
+        OpenLoopTrend(0, kModeBars, 1, 255);
+        g_graphics.ResetSaveStack();
         break;
     case 7: SwitchFromMenu(kModeProgram, false, 0, 0); break;
     case 8: SwitchFromMenu(kModeJournal, false, 0, 0); break;

@@ -9,7 +9,13 @@
 #include "core/state_reset.h"
 #include "display/char_table.h"
 #include "display/graphics.h"
+#include "display/settings_modes.h"
+#include "views/cycle_screen.h"
 #include "views/grid_screen.h"
+#include "views/limit_table_screen.h"
+#include "views/mimic_screen.h"
+#include "views/regulator_trend.h"
+#include "views/trend_screen.h"
 
 namespace {
 
@@ -139,7 +145,11 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode>;
+using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode,
+                                  CLimitMode, CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode,
+                                  CProgExtChanMode, CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode,
+                                  CProgNetMode, CProgNetParsMode, CProgCommonMode, CProgInterTrendMode,
+                                  CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode, CMnemoMode>;
 
 }  // namespace
 
@@ -187,7 +197,31 @@ const StateReset kStateReset([] {
 
 CShowMode* BuildMode(CModeStorage& storage, int id) {
     if (id < 0 || id >= kModeIdCount) id = kModeTech;
-    if (id == kModeGrid) return storage.Build<CAnalogMode>();
+    switch (id) {
+    case kModeMnemo: return storage.Build<CMnemoMode>();
+    case kModeGrid: return storage.Build<CAnalogMode>();
+    case kModeTrend: return storage.Build<CTrendMode>();
+    case kModeLoopTrend: return storage.Build<CRegTrendMode>();
+    case kModeProgram: return storage.Build<CCycleMode>();
+    case kModeLimits: return storage.Build<CLimitMode>();
+    case kModeInputSettings: return storage.Build<CProgInpMode>();
+    case kModeEvalSettings: return storage.Build<CProgEvalMode>();
+    case kModeOutputSettings: return storage.Build<CProgOutMode>();
+    case kModeAnalogOutSettings: return storage.Build<CProgAnalogOutMode>();
+    case kModeExtChanSettings: return storage.Build<CProgExtChanMode>();
+    case kModeTimerSettings: return storage.Build<CProgTimerMode>();
+    case kModeArchiveSettings: return storage.Build<CProgTrendMode>();
+    case kModeLoopSettings: return storage.Build<CProgControlMode>();
+    case kModeCycleSettings: return storage.Build<CProgCycleMode>();
+    case kModeNetSettings: return storage.Build<CProgNetMode>();
+    case kModeNetParsSettings: return storage.Build<CProgNetParsMode>();
+    case kModeCommonSettings: return storage.Build<CProgCommonMode>();
+    case kModeTrendGroupSettings: return storage.Build<CProgInterTrendMode>();
+    case kModeBarGroupSettings: return storage.Build<CProgInterBarMode>();
+    case kModeGridSettings: return storage.Build<CProgInterAnalogMode>();
+    case kModeCheck: return storage.Build<CProgCheckMode>();
+    default: break;
+    }
     if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
     return storage.Build<CStandInMode>(id);
 }

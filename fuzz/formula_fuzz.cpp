@@ -21,7 +21,7 @@
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "core/startup.h"
-#include "core/state_reset.h"
+#include "fuzz/support/fuzz_start.h"
 #include "platform/test_clock.h"
 
 namespace {
@@ -74,13 +74,8 @@ void StartFresh() {
 
 }  // namespace
 
-// The program's start on the built-in image, once: a whole reset per input
-// (the flash store alone is 48 MiB) would leave too few inputs a second.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StateReset::ResetAll();
-    platform::SetClock(&g_clock);
-    if (!LoadConfigImage(kDemoImage, kDemoImageSize)) std::abort();
-    StartDevice();
+    StartOnBuiltInImage(g_clock);
     std::memcpy(g_baseline, g_evalConfigs, sizeof g_baseline);
     return 0;
 }

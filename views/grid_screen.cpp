@@ -46,14 +46,6 @@ static_assert(kOnWord.size() == 4 && kOffWord.size() == 4 && kTimerCaption.size(
 static_assert(kTimerModeCaption.size() == 4 && kNotConfigured.size() == 8 && kProgramCaption.size() == 7);
 static_assert(kPauseCaption.size() == 6);
 
-constexpr auto kAdjustRow1 = "Изм."_dt;
-constexpr auto kAdjustRow2 = "знач"_dt;
-constexpr auto kTypeRow1 = "Ввод"_dt;
-constexpr auto kTypeRow2 = "числ"_dt;
-const char* const kAdjustLabel[kSoftKeyRows] = {nullptr, kAdjustRow1.c_str(), kAdjustRow2.c_str(),
-                                                 nullptr, nullptr,            nullptr};
-const char* const kTypeLabel[kSoftKeyRows] = {nullptr, kTypeRow1.c_str(), kTypeRow2.c_str(),
-                                               nullptr, nullptr,          nullptr};
 
 // Pictograms: four consecutive font-2 glyphs from these codes; +4 on (or
 // active), +8 inverted.
@@ -308,14 +300,7 @@ void CAnalogMode::DrawTwoStateCell(int i, int x, int y, bool full, int channel, 
         if (input.HasFault() || input.IsOff()) {
             DrawNoValueText(bx + 15, by + 22, input.IsOff());
         } else {
-            bool inverted;
-            if (ref.IsExternal()) {
-                const ExternChannelConfig* config = GetExternConfig(ref);
-                inverted = config != nullptr && config->IsInverted();
-            } else {
-                const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-                inverted = config != nullptr && config->IsInverted();
-            }
+            const bool inverted = IsTwoStateInverted(ref);
             const int first = kGlyphsTwoState + (inverted ? 8 : 0) + (input.IsActive() ? 4 : 0);
             PutPictogram(static_cast<uint8_t>(first), bx + 17, by + 18);
         }
@@ -325,11 +310,7 @@ void CAnalogMode::DrawTwoStateCell(int i, int x, int y, bool full, int channel, 
     if (input.IsActive() && !input.HasFault()) {
         g_graphics.SetColours(c.text, c.background);
         if (input.IsAcknowledgeKey(ref)) {
-            const DiscreteInputConfig* config = GetDiscreteConfig(ref);
-            const int group = config != nullptr ? config->GetAlarmGroup() : 0;
-            g_graphics.PutCharAt('K', bx + 85, by + 30, kFontMedium, false);
-            g_graphics.PutChar('H', kFontMedium, false);
-            g_graphics.PutChar(static_cast<uint8_t>('1' + group), kFontMedium, false);
+            PutAcknowledgeKeyMarkAt(ref, bx + 85, by + 30, false);
         } else {
             PutAlarmMarksAt(input, bx + 85, input.IsHighAlarm() ? by + 18 : by + 30);
             g_graphics.PutChar(' ', kFontMedium, false);
@@ -645,8 +626,8 @@ SoftKeyLabel CAnalogMode::GetSoftKeyLabel(int i) {
     case 5: return GetScreenCount() == 1 ? nullptr : GetNextGroupLabel();
     case 6:
         if (!HasSelection()) return nullptr;
-        if (editState_ == kAdjusting) return kTypeLabel;
-        return IsCalculatedChannel(SelectedObject()) ? kAdjustLabel : nullptr;
+        if (editState_ == kAdjusting) return GetTypeValueLabel();
+        return IsCalculatedChannel(SelectedObject()) ? GetAdjustLabel() : nullptr;
     default: return CShowMode::GetSoftKeyLabel(i);
     }
 }

@@ -29,12 +29,21 @@ constexpr auto kNextKindRow2 = "вид"_dt;
 constexpr auto kPreviousRow1 = "Пред"_dt;
 constexpr auto kNextRow1 = "След"_dt;
 constexpr auto kGroupRow2 = "груп"_dt;
+constexpr auto kAdjustRow1 = "Изм."_dt;
+constexpr auto kAdjustRow2 = "знач"_dt;
+constexpr auto kTypeRow1 = "Ввод"_dt;
+constexpr auto kTypeRow2 = "числ"_dt;
 
 const char* const kNextKindLabel[kSoftKeyRows] = {nullptr, kNextKindRow1.c_str(), kNextKindRow2.c_str(),
                                                    nullptr, nullptr,              nullptr};
 const char* const kPreviousGroupLabel[kSoftKeyRows] = {nullptr, kPreviousRow1.c_str(), kGroupRow2.c_str(),
                                                         nullptr, nullptr,              nullptr};
 const char* const kNextGroupLabel[kSoftKeyRows] = {nullptr, kNextRow1.c_str(), kGroupRow2.c_str(),
+                                                    nullptr, nullptr,          nullptr};
+
+const char* const kAdjustLabel[kSoftKeyRows] = {nullptr, kAdjustRow1.c_str(), kAdjustRow2.c_str(),
+                                                 nullptr, nullptr,            nullptr};
+const char* const kTypeValueLabel[kSoftKeyRows] = {nullptr, kTypeRow1.c_str(), kTypeRow2.c_str(),
                                                     nullptr, nullptr,          nullptr};
 
 uint8_t g_spareCacheByte;
@@ -181,9 +190,28 @@ void PutProgramNumber(int program, int font) {
 
 bool IsProgramPauseShown() { return g_commonConfig.IsProgramPauseAllowed() && g_cycleControl.IsPaused(); }
 
+bool IsTwoStateInverted(CChannelRef ref) {
+    if (ref.IsExternal()) {
+        const ExternChannelConfig* config = GetExternConfig(ref);
+        return config != nullptr && config->IsInverted();
+    }
+    const DiscreteInputConfig* config = GetDiscreteConfig(ref);
+    return config != nullptr && config->IsInverted();
+}
+
+void PutAcknowledgeKeyMarkAt(CChannelRef ref, int x, int y, bool transparent) {
+    const DiscreteInputConfig* config = GetDiscreteConfig(ref);
+    const int group = config != nullptr ? config->GetAlarmGroup() : 0;
+    g_graphics.PutCharAt('K', x, y, kFontMedium, transparent);
+    g_graphics.PutChar('H', kFontMedium, transparent);
+    g_graphics.PutChar(static_cast<uint8_t>('1' + group), kFontMedium, transparent);
+}
+
 // ---------------------------------------------------------------------------
 // Labels
 
 SoftKeyLabel GetNextKindLabel() { return kNextKindLabel; }
 SoftKeyLabel GetPreviousGroupLabel() { return kPreviousGroupLabel; }
 SoftKeyLabel GetNextGroupLabel() { return kNextGroupLabel; }
+SoftKeyLabel GetAdjustLabel() { return kAdjustLabel; }
+SoftKeyLabel GetTypeValueLabel() { return kTypeValueLabel; }

@@ -9,6 +9,7 @@
 #include "display/show_mode.h"
 
 class CAbstractInput;
+class CChannelRef;
 class COutput;
 struct ProgramTime;
 
@@ -83,6 +84,13 @@ extern CalculatedStepState g_calculatedStep;
 // ---------------------------------------------------------------------------
 // Cell texts (font 1, in the current colours)
 
+// Whether a two-state channel's logic is inverted: byte 10 bit 3 of a
+// network channel's record, byte 18 bit 7 of a discrete input's.
+bool IsTwoStateInverted(CChannelRef ref);
+// The mark of an acknowledge key in alarm, font 1: K, H and its alarm
+// group's number (1-8).
+void PutAcknowledgeKeyMarkAt(CChannelRef ref, int x, int y, bool transparent);
+
 // A channel without a value: the not-in-use text when it is switched off,
 // else ten stars.
 void DrawNoValueText(int x, int y, bool off);
@@ -110,3 +118,6 @@ bool IsProgramPauseShown();
 SoftKeyLabel GetNextKindLabel();
 SoftKeyLabel GetPreviousGroupLabel();
 SoftKeyLabel GetNextGroupLabel();
+// The labels of working a settable value: step it, type it.
+SoftKeyLabel GetAdjustLabel();
+SoftKeyLabel GetTypeValueLabel();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/accounting_archive.h"
 #include "core/config_image.h"
 #include "core/host_interface.h"
 #include "core/measurement_archive.h"
@@ -111,9 +112,11 @@ void device::free_flash() {
 }
 
 void device::reset_archive_state() {
-    // The store is empty: every archive channel is laid out anew.
+    // The store is empty: every archive channel is laid out anew, and the
+    // accounting archive starts as at a program start.
     MarkArchiveForFormat();
     InitArchive(true);
+    ResetAccountingArchive();
 }
 
 void device::start_device() {

@@ -414,6 +414,25 @@ TEST_F(AlarmPassTest, NetworkStatesFollowTheirCodes) {
     EXPECT_EQ(State(ref), kStateAlarmHigh);
 }
 
+// A code that ends a fault is taken in the same call (journal 9, then the
+// new state); a channel switched off ignores codes.
+TEST_F(AlarmPassTest, NetworkCodeAfterAFaultAndWhenOff) {
+    g_externConfigs[5].source = 2;
+    g_externConfigs[5].flags = 2 << 1;  // status signal
+    const CChannelRef ref(16, 5);
+    const uint16_t flat = 217;
+    RebuildChannelObjects(true);
+    CAbstractInput* o = GetInputObject(ref);
+    o->SetStateFromCode(kStateFault, ref);
+    o->SetStateFromCode(kStateStatusSignal, ref);  // an alarm code on the high side
+    EXPECT_EQ(NewEvents(), (std::vector<Event>{{8, flat, 0}, {9, flat, 0}, {1, flat, 1}}));
+    EXPECT_EQ(State(ref), kStateStatusSignal);
+    g_externConfigs[5].source = 0;
+    o->SetStateFromCode(kStateAlarmLow, ref);
+    EXPECT_EQ(o->GetStatusFlags(), static_cast<uint32_t>(kStatusNotInUse | kStatusNoValue));
+    EXPECT_TRUE(NewEvents().empty());
+}
+
 TEST_F(AlarmPassTest, ConfigurationModeAndNoJournal) {
     Analog(0, 0.0f, 50.0f, kOff, 10.0f, kOff, kOff);
     Analog(1, 0.0f, 50.0f, kOff, 10.0f, kOff, kOff).flags |= 0x01;  // no journal

@@ -421,6 +421,7 @@ TEST_F(InputChannelsTest, ArbitraryRecordsStayInBounds) {
         sound.limits[kLimitL] = 10.0f;
         sound.inputOptions = 0;
         sound.hysteresis = 0;
+        sound.averaging = 0;  // a filling window would count as a fault
         g_commonConfig.onDelays[0] = 0;
         g_commonConfig.offDelays[0] = 0;
         g_runStatus = 0;

@@ -98,7 +98,7 @@ TEST_F(DisplayManagerTest, MenuWalkIntoTheConfigurationMenuAndBack) {
     PressAll({kKeyDown, kKeyEnter});
     EXPECT_EQ(Flags(), 0);
     EXPECT_EQ(CurrentId(), kModeTimerSettings);
-    EXPECT_EQ(Header(), Shown("Таймеры событий"));
+    EXPECT_EQ(Header(), Shown("Настройка прибора"));  // the one title of the settings screens
     Press(kKeyMenu);
     EXPECT_EQ(Menu().GetKind(), kMenuConfiguration);
     EXPECT_TRUE(BarOnRow(2));  // preselected: event timers

@@ -165,10 +165,11 @@ TEST_F(PopupsTest, CancellingASubmenuGoesBackToTheMenu) {
     // The submenu's area is the menu's and the mode's again.
     EXPECT_EQ(screen::PixelAt(300, 120), PaletteColour(kColourWorkArea));
     EXPECT_EQ(MainRow(2), Shown("Тренды"));
-    // Key 11 in the submenu opens group 241, brought into range.
+    // Key 11 in the submenu opens group 241, which the trend screen takes
+    // back to its first group.
     PressAll({kKeyEnter, kKeySoft3});
     EXPECT_EQ(CurrentId(), kModeTrend);
-    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetIndex(), 2);
+    EXPECT_EQ(g_displayManager.GetCurrentMode()->GetIndex(), 0);
 }
 
 TEST_F(PopupsTest, AMenuStartsOnTheEntryOfTheModeUnderIt) {

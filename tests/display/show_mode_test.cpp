@@ -150,6 +150,8 @@ protected:
     void UseKey15ForSplit() { g_commonConfig.keyFlags = 0x10; }
     static std::string UpperTitle() { return ReadTrimmed(40, 9 + 24, 25, 1); }
     static std::string LowerTitle() { return ReadTrimmed(40, 244 + 24, 25, 1); }
+    // The trend screen's status line begins with its zoom label.
+    static std::string TrendStatus(int top) { return Read(29, top + 3, 6); }
 };
 
 TEST_F(ShowModeTest, HeaderShowsTitleAndGroupNumber) {
@@ -157,11 +159,12 @@ TEST_F(ShowModeTest, HeaderShowsTitleAndGroupNumber) {
     g_commonConfig.SetTrendGroupCount(12);
     g_displayManager.ShowTrend(10, 0);
     DrawNow();
-    EXPECT_EQ(Header(), Shown("Тренды"));
+    // A group without a name: blanks, then the live-view word.
+    EXPECT_EQ(Header(), std::string(20, ' ') + Shown("Текущ"));
     EXPECT_EQ(screen::ReadText(1, 0, 2, 3), "11");
-    // Out of range the group mode brings its index back.
+    // Out of range the group mode goes back to its first group.
     g_displayManager.ShowTrend(200, 0);
-    EXPECT_EQ(Current()->GetIndex(), 11);
+    EXPECT_EQ(Current()->GetIndex(), 0);
 }
 
 TEST_F(ShowModeTest, SystemSoftKeyLabels) {
@@ -212,17 +215,17 @@ TEST_F(ShowModeTest, SplitScreenShowsTheFirstConfiguredGroupKindBelow) {
     EXPECT_EQ(split.GetHalf(1)->GetModeId(), kModeGrid);
     EXPECT_TRUE(split.GetHalf(0)->IsHalf());
     EXPECT_TRUE(split.GetHalf(1)->IsHalf());
-    EXPECT_EQ(UpperTitle(), Shown("Тренды"));
+    EXPECT_EQ(TrendStatus(9), Shown("Шкала:"));
     // The grid half draws its own screen (its record's name in the header),
     // so the halves are told apart by their mode ids above.
     EXPECT_EQ(screen::PixelAt(300, 245), PaletteColour(kColourBlack));
-    EXPECT_EQ(Header(), Shown("Тренды"));
+    EXPECT_TRUE(Header().ends_with(Shown("Текущ"))) << Header();
 
     // A short press swaps the halves on release: the new active one on top.
     Press(kKeyProgram1);
     EXPECT_EQ(split.GetActiveIndex(), 1);
     EXPECT_EQ(Current()->GetModeId(), kModeGrid);
-    EXPECT_EQ(LowerTitle(), Shown("Тренды"));
+    EXPECT_EQ(TrendStatus(244), Shown("Шкала:"));
 
     // A switch to a group inside split screen replaces the active half.
     g_displayManager.ShowBars(1, 0, 255);
@@ -260,8 +263,9 @@ TEST_F(ShowModeTest, SplitWithoutGroupsShowsTheSameModeTwice) {
     Hold(kKeyProgram1, 23);
     ASSERT_TRUE(g_displayManager.IsSplit());
     EXPECT_EQ(g_displayManager.GetContainer().GetHalf(1)->GetModeId(), kModeLoopTrend);
-    EXPECT_EQ(LowerTitle(), Shown("Тренд регулятора"));
-    EXPECT_EQ(UpperTitle(), Shown("Тренд регулятора"));
+    EXPECT_EQ(g_displayManager.GetContainer().GetHalf(0)->GetModeId(), kModeLoopTrend);
+    EXPECT_EQ(Header(), Shown("Тренд регулятора"));
+    EXPECT_EQ(TrendStatus(244), Shown("Шкала:"));
 }
 
 TEST_F(ShowModeTest, ASwitchToAFullScreenModeEndsSplit) {

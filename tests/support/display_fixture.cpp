@@ -132,6 +132,8 @@ std::string MenuRowText(int x, int y, int row, int count) {
 
 void MenuFixture::SetUp() {
     DisplayFixture::SetUp();
+    g_commonConfig.SetMnemoSchemeCount(0);
+    g_commonConfig.SetTrendGroupCount(0);
     g_commonConfig.SetGridScreenCount(0);
     g_displayManager.ShowTech();
     DrawNow();

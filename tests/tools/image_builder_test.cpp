@@ -188,8 +188,16 @@ TEST(ImageBuilderTest, DemoImageLoads) {
     EXPECT_NE(g_hardwareConfig.boardCodes[0], 0);
     EXPECT_TRUE(g_inputConfigs[0].IsEnabled());
     EXPECT_TRUE(g_discreteConfigs[0].IsEnabled());
-    const uint8_t noPictures[32] = {};
-    EXPECT_EQ(0, std::memcmp(g_eepromMemory + kPictureStoreAddress, noPictures, 32));
+    // The pictures of the first two mimic schemes, back to back after the
+    // size table.
+    const uint8_t* store = g_eepromMemory + kPictureStoreAddress;
+    uint32_t sizes[2];
+    std::memcpy(sizes, store, sizeof sizes);
+    EXPECT_GT(sizes[0], 0u);
+    EXPECT_GT(sizes[1], 0u);
+    const uint8_t signature[4] = {0x89, 'P', 'N', 'G'};
+    EXPECT_EQ(0, std::memcmp(store + 32, signature, 4));
+    EXPECT_EQ(0, std::memcmp(store + 32 + sizes[0], signature, 4));
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ protected:
         // The cases bring their own operable cells: the demo's are taken off.
         PutOnGrid(0, kDemoHandEntry, 0);
         PutOnGrid(0, kDemoHandEntry + 1, 0);
+        // The device starts on the first mimic scheme: the grid is opened.
+        g_displayManager.ShowAnalog(0, 0);
         RedrawAll();
     }
 
@@ -304,6 +306,7 @@ TEST_F(GridScreenTest, TimerCellsShowTheirCountdown) {
 TEST_F(GridScreenTest, TheProgramClockCellShowsRoundedClocksWhileProgramControlIsOn) {
     PutOnGrid(0, 46, 486);
     const int x = SmallX(46), y = SmallY(46);
+    g_commonConfig.modeFlags &= static_cast<uint8_t>(~0x1C);
     RedrawAll();
     EXPECT_FALSE(BandHas(x + 1, y + 1, x + 118, y + 44, kCellText));  // program control off: blank
 
@@ -345,6 +348,8 @@ TEST_F(GridScreenTest, SoftKeys10And11PageThroughTheScreensWithWrap) {
     EXPECT_EQ(Grid().GetSoftKeyLabel(4), nullptr);
     EXPECT_EQ(Grid().GetSoftKeyLabel(5), nullptr);
     // Only grids are configured: no next-kind label either.
+    g_commonConfig.SetMnemoSchemeCount(0);
+    g_commonConfig.SetTrendGroupCount(0);
     EXPECT_EQ(Grid().GetSoftKeyLabel(3), nullptr);
     g_commonConfig.SetTrendGroupCount(1);
     EXPECT_NE(Grid().GetSoftKeyLabel(3), nullptr);

@@ -89,5 +89,6 @@ void RegisterProgramFields(FieldRegistry& r);
 void RegisterEvaluatedFields(FieldRegistry& r);
 void RegisterArchiveFields(FieldRegistry& r);
 void RegisterTimerFields(FieldRegistry& r);
+void RegisterMimicFields(FieldRegistry& r);
 
 }  // namespace image_builder

@@ -11,6 +11,16 @@ void RegisterScreenFields(FieldRegistry& r) {
     r.Text(grid, "name", 0, 19);
     r.Flag(grid, "large_cells", 19, 0);
     r.Array(grid, "cell", 20, FieldType::U16, 50, 2);
+
+    // Trend groups: pen[k] holds the archive channel number 1-72 (0 empty);
+    // the view (offset, zoom, time scale) is kept by the trend screen.
+    const std::string trend = "trend_group";
+    r.Text(trend, "name", 0, 19);
+    r.Bits(trend, "offset", 19, 0, 5);
+    r.Bits(trend, "zoom", 20, 0, 4);
+    r.Bits(trend, "time_scale", 20, 4, 4);
+    r.Flag(trend, "twelve_pens", 21, 0);
+    r.Array(trend, "pen", 22, FieldType::U8, 12, 1);
 }
 
 }  // namespace image_builder

@@ -197,6 +197,7 @@ Registry BuildRegistry() {
     RegisterEvaluatedFields(r);
     RegisterArchiveFields(r);
     RegisterTimerFields(r);
+    RegisterMimicFields(r);
     return r;
 }
 
@@ -401,7 +402,7 @@ bool WriteValue(const FieldDef& f, uint8_t* dst, const Value& v, std::string& er
                 error = "text \"" + v.text + "\" is longer than " + std::to_string(f.size) + " characters";
                 return false;
             }
-            std::memset(dst, ' ', f.size);
+            std::memset(dst, f.padding, f.size);
             std::memcpy(dst, v.text.data(), v.text.size());
             return true;
         }

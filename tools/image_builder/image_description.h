@@ -41,6 +41,7 @@ struct FieldDef {
     uint16_t count = 1;   // array elements
     uint16_t stride = 0;  // bytes from one element to the next
     uint8_t bitStride = 0;  // Bits arrays within one byte: bits from one element to the next
+    char padding = ' ';     // Text: what fills the characters after the text
 
     // Bytes one element covers.
     uint32_t ByteWidth() const;

@@ -14,6 +14,7 @@
 #include "core/indicators.h"
 #include "core/keypad.h"
 #include "core/startup.h"
+#include "display/display_manager.h"
 #include "display/graphics.h"
 #include "host/ui/panel_layout.h"
 #include "tests/support/test_clock_guard.h"
@@ -168,6 +169,8 @@ TEST_F(ViewTest, AutoRepeatDoesNotPressAgainButHurriesTheCopy) {
 }
 
 TEST_F(ViewTest, TheScreenFollowsAKeyWithinOneDisplayPass) {
+    // The grid stands still between keys (the start scheme's streams move).
+    g_displayManager.ShowAnalog(0, 0);
     CopyNow();
     CopyNow();
     const QImage before = view_->screen_image();
