@@ -11,11 +11,13 @@
 // Bit 7 of the head byte: the device runs without a flash store (as after a
 // failed allocation), so the archives stay off.
 //
-// Patches: a selector byte (modulo 23: a block in ConfigBlock order, 21 the
-// header, 22 the tail from 0x20200 on), a little-endian 24-bit offset
-// (modulo the region's size), a length byte (low four bits + 1), then the bytes,
-// cut at the region's end. A patch past the image's end makes the image
-// longer.
+// Patches apply to the built-in image, whose mimic pictures are left out
+// (their sizes zero: decoding them costs two thirds of a run) unless bit 6 of
+// the head byte keeps them. Each patch is a selector byte (modulo 23: a block
+// in ConfigBlock order, 21 the header, 22 the tail from 0x20200 on, which
+// starts with the picture sizes), a little-endian 24-bit offset (modulo the
+// region's size), a length byte (low four bits + 1), then the bytes, cut at
+// the region's end. A patch past the image's end makes the image longer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +37,14 @@ struct OperatorStep {
 inline constexpr size_t kMaxOperatorSteps = 63;
 // A run stays short whatever its script asks for: passes, and time that
 // the archives catch up on.
-inline constexpr int kMaxScriptPasses = 24;
+inline constexpr int kMaxScriptPasses = 48;
 inline constexpr uint32_t kMaxStallMs = 8 * 60 * 1000;
-// Up to a long press of 2 s.
-inline constexpr uint8_t kHoldPasses[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 16, 18, 20, 22};
+// Up to the long presses of 2 s and 3 s.
+inline constexpr uint8_t kHoldPasses[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 20, 22, 25, 32};
 inline constexpr uint8_t kNoFlashStore = 0x80;
+inline constexpr uint8_t kKeepPictures = 0x40;
+// The picture sizes at the tail's start: eight little-endian u32.
+inline constexpr size_t kPictureSizesLength = 32;
 // Where a whole image keeps its script: reserved header bytes no loader reads.
 inline constexpr size_t kImageScriptOffset = 32;
 inline constexpr uint8_t kImageSignature[4] = {'e', 'e', 'p', 'r'};
@@ -111,6 +116,10 @@ inline ConfigImageInput ParseConfigImageInput(const uint8_t* data, size_t size, 
         return in;
     }
     work.assign(kDemoImage, kDemoImage + kDemoImageSize);
+    if (size == 0 || !(data[0] & kKeepPictures)) {
+        const size_t end = std::min<size_t>(work.size(), kImageTailOffset + kPictureSizesLength);
+        if (end > kImageTailOffset) std::fill(work.begin() + kImageTailOffset, work.begin() + end, 0);
+    }
     size_t at = DecodeScript(data, size, in);
     while (at + 5 <= size) {
         uint32_t offset = 0, regionSize = 0;
@@ -133,9 +142,9 @@ inline ConfigImageInput ParseConfigImageInput(const uint8_t* data, size_t size, 
 class PatchInputWriter {
 public:
     // At most kMaxOperatorSteps steps.
-    explicit PatchInputWriter(const std::vector<uint8_t>& steps, bool flashStore = true) {
+    PatchInputWriter(const std::vector<uint8_t>& steps, bool flashStore, bool pictures) {
         const size_t n = std::min(steps.size(), kMaxOperatorSteps);
-        bytes_.push_back(static_cast<uint8_t>(n | (flashStore ? 0 : kNoFlashStore)));
+        bytes_.push_back(static_cast<uint8_t>(n | (flashStore ? 0 : kNoFlashStore) | (pictures ? kKeepPictures : 0)));
         bytes_.insert(bytes_.end(), steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(n));
     }
 

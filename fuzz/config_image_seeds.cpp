@@ -49,11 +49,14 @@ std::vector<uint8_t> Item(int k, int n) {
     return Steps({{kRight}}) + Repeat(kUp, n - k);
 }
 
-// Most seeds run without the flash store, which costs a third of a run;
-// those that look at the archives have it.
-PatchInputWriter Script(const std::vector<uint8_t>& steps, bool flashStore = false) {
+// Most seeds run without the flash store and without the pictures of the
+// mimic schemes, which cost a third and two thirds of a run; those that look
+// at the archives have the store, the whole images and a few patched ones
+// keep the pictures.
+enum Extras { kNothing = 0, kFlashStore = 1, kPictures = 2 };
+PatchInputWriter Script(const std::vector<uint8_t>& steps, int extras = kNothing) {
     if (steps.size() > kMaxOperatorSteps) std::abort();
-    return PatchInputWriter(steps, flashStore);
+    return PatchInputWriter(steps, (extras & kFlashStore) != 0, (extras & kPictures) != 0);
 }
 
 // A look at a screen: its soft keys.
@@ -80,10 +83,12 @@ int main(int argc, char** argv) {
         Write("builtin-with-keys", image);
     }
 
-    // The first menu page, entry by entry, then around each screen.
+    // The first menu page, entry by entry, then around each screen (the
+    // first four entries open a list of groups when there are several).
     for (int item = 1; item <= 9; ++item) {
-        const auto steps = Steps({{kMenu}}) + Item(item, 9) + Steps({{kEnter}, kLookAround});
-        WritePatches("menu1-item" + std::to_string(item), Script(steps, item == 2));
+        const auto steps = Steps({{kMenu}}) + Item(item, 9) + Steps({{kEnter}}) +
+                           (item <= 4 ? Steps({{kEnter}}) : Steps({{}})) + Steps({kLookAround});
+        WritePatches("menu1-item" + std::to_string(item), Script(steps, item == 2 ? kFlashStore : item == 1 ? kPictures : kNothing));
     }
     // The second page; the last entry opens the access code.
     for (int item = 1; item <= 6; ++item) {
@@ -100,7 +105,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> enter = Steps({{kMenu, kSoft2}}) + Item(6, 6) + Steps({{kEnter, kEnter}});
     for (int item = 1; item <= 12; ++item) {
         const auto steps = enter + Item(item, 12) + Steps({{kEnter, kEnter, kSoft2, kSoft3}});
-        WritePatches("configure-item" + std::to_string(item), Script(steps, item == 3 || item == 12));
+        WritePatches("configure-item" + std::to_string(item), Script(steps, item == 3 || item == 12 ? kFlashStore : kNothing));
     }
     // A wrong code.
     WritePatches("configure-wrong-code",
@@ -108,23 +113,59 @@ int main(int argc, char** argv) {
     // Acknowledge, held program keys (a split screen where key 15 serves).
     WritePatches("keys-held", Script(Steps({{Press(kKeyAck), Press(kKeyAck, 4), Press(kKeyProgram1, 12),
                                              Press(kKeyProgram2, 1), Press(kKeyProgram3, 1)}})));
+    // The operator's ways on the screens: the loop trend's modes, setpoint,
+    // loops, its tuning parameters (ENTER held 3 s) and the autotune set-up;
+    const auto loopTrend = Steps({{kMenu}}) + Item(6, 9) + Steps({{kEnter}});
+    WritePatches("loop-trend-modes", Script(loopTrend + Steps({{kSoft2, kUp, kUp, kDown, kSoft1, kUp, kRight, kSoft3,
+                                                                kSoft2, kRight, kSoft2, kDown, kLeft, kLeft, kSoft4}})));
+    WritePatches("loop-trend-tuning", Script(loopTrend + Steps({{Press(kKeyEnter, 15), kRight, kUp, kDown, kSoft1,
+                                                                 kSoft2}})));
+    // the trend screens' history and pens;
+    const auto trends = Steps({{kMenu}}) + Item(2, 9) + Steps({{kEnter, kEnter}});
+    WritePatches("trend-keys", Script(trends + Steps({{kLeft, kLeft, kRight, kUp, kDown, kEnter, kSoft1, kSoft2, kSoft3,
+                                                       kLeft, kSoft4, kEnter, kSoft2}}), kFlashStore));
+    WritePatches("bars-keys", Script(Steps({{kMenu}}) + Item(3, 9) + Steps({{kEnter, kEnter, kDown, kRight, kUp, kEnter, kUp,
+                                                                           kEnter, kSoft1, kSoft2, kSoft3, kSoft4}})));
+    // a program started (soft key 2 held 2 s) and paused (soft key 4);
+    WritePatches("program-run", Script(Steps({{kMenu}}) + Item(7, 9) + Steps({{kEnter, kDown, Press(kKeySoft2, 12), Wait(1),
+                                                                             Press(kKeySoft4, 12), kSoft3, kEnter}})));
+    // a scheme's elements and their values;
+    WritePatches("scheme-keys", Script(Steps({{kMenu, kEnter, kDown, kEnter, kDown, kRight, kEnter, kUp, kEnter, kRight, kEnter,
+                                               kDown, kEnter, kSoft1, kSoft2, kSoft3, kSoft4}}),
+                                       kPictures));
+    // the alarm-limit table and the journal;
+    WritePatches("limit-table-edit", Script(Steps({{kMenu, kSoft2}}) + Item(3, 6) +
+                                            Steps({{kEnter, kDown, kEnter, kUp, kUp, kEnter, kRight, kEnter, kDown, kEnter,
+                                                    kSoft2, kSoft3}})));
+    WritePatches("journal-keys", Script(Steps({{kMenu}}) + Item(8, 9) + Steps({{kEnter, kDown, kDown, kUp, kSoft1, kSoft2,
+                                                                            kSoft3, kSoft4, kRight, kLeft}})));
+    // rows of the settings screens edited: ENTER, a step, ENTER.
+    for (int item = 1; item <= 9; ++item) {
+        const auto steps = enter + Item(item, 12) +
+                           Steps({{kEnter, kEnter, kDown, kEnter, kUp, kEnter, kDown, kDown, kEnter, kDown, kEnter,
+                                   kSoft2, kDown, kEnter, kUp, kEnter}});
+        WritePatches("configure-edit" + std::to_string(item), Script(steps));
+    }
+
     // The host stalls: the archive catches up.
-    WritePatches("stalls", Script(Steps({{Stall(1), Wait(1), Stall(12), Wait(1), Stall(3), Wait(1)}}), true));
+    WritePatches("stalls", Script(Steps({{Stall(1), Wait(1), Stall(12), Wait(1), Stall(3), Wait(1)}}), kFlashStore));
 
     // Records changed in place: a device identifier, a block's first record
     // set to ones, the tail's picture store cut into, with a screen each.
     const auto walk = Steps({{kMenu, kEnter, kSoft2}});
     {
         const char id[4] = {'9', '9', 'x', '\0'};
-        WritePatches("patch-header-id", Script(walk, true).Patch(kHeaderRegion, kImageDeviceIdOffset, id, sizeof id));
+        WritePatches("patch-header-id", Script(walk, kFlashStore).Patch(kHeaderRegion, kImageDeviceIdOffset, id, sizeof id));
     }
     const std::vector<uint8_t> ones(64, 0xFF);
     for (size_t block = 0; block < kConfigBlockCount; ++block) {
         const ConfigBlockLayout& layout = kConfigBlockLayout[block];
         const size_t n = std::min<size_t>(ones.size(), layout.recordSize);
-        const bool archive = layout.block == ConfigBlock::ArchiveConfigs;
-        WritePatches(std::string("patch-") + layout.name, Script(walk, archive).Patch(block, 0, ones.data(), n));
+        const int extras = layout.block == ConfigBlock::ArchiveConfigs ? kFlashStore
+                           : layout.block == ConfigBlock::MnemoSchemes ? kPictures
+                                                                        : kNothing;
+        WritePatches(std::string("patch-") + layout.name, Script(walk, extras).Patch(block, 0, ones.data(), n));
     }
-    WritePatches("patch-tail", Script(walk).Patch(kTailRegion, 0, ones.data(), 32).Patch(kTailRegion, 600, ones.data(), 16));
+    WritePatches("patch-tail", Script(walk, kPictures).Patch(kTailRegion, 40, ones.data(), 16).Patch(kTailRegion, 600, ones.data(), 16));
     return 0;
 }

@@ -17,14 +17,12 @@
 
 #include "core/input_channels.h"
 #include "core/input_objects.h"
-#include "core/startup.h"
 #include "core/state_reset.h"
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/fuzz_start.h"
 #include "host/model/emulator_settings.h"
 #include "host/model/settings_document.h"
-#include "platform/clock.h"
 #include "platform/test_clock.h"
-#include "tests/support/controller_reset.h"
 
 namespace {
 
@@ -125,9 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
     g_fuzzHost.stepGenerators = [] { g_emulatorSettings.step_generators(); };
     g_fuzzHost.stepPlant = [] { g_emulatorSettings.plant().tick(); };
-    ResetControllerForTest();
-    platform::SetClock(&g_clock);
-    StartDevice();
+    StartOnBuiltInImage(g_clock);
     return 0;
 }
 
