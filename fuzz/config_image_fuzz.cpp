@@ -5,7 +5,7 @@
 //
 // The input is one of three kinds (fuzz/config_image_input.h):
 // - an image of at least the configuration blocks' length, as it stands;
-//   its operator's keys are the header's reserved bytes 32-63;
+//   its operator's keys lie in the header's reserved bytes from 32 on;
 // - a shorter input that starts with the signature, as it stands (the
 //   loader refuses it);
 // - anything else is a list of patches to the built-in image's blocks,
@@ -19,7 +19,6 @@
 #include "core/control_loops.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
-#include "core/keypad.h"
 #include "core/measurement_archive.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
@@ -121,13 +120,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ConfigImageInput input = ParseConfigImageInput(data, size, g_image);
+    g_clock.SetTick(0);
+    g_clock.SetLocalTime(kStart);
+    platform::SetClock(&g_clock);
     if (!LoadConfigImage(input.image, input.size)) return 0;
 
     // File/Open's order: a new (empty) flash store with the archive laid out
     // on it, the device start with its apply, then the settings document.
-    g_clock.SetTick(0);
-    g_clock.SetLocalTime(kStart);
-    platform::SetClock(&g_clock);
     if (input.flashStore) {
         FuzzFlashStore::Attach();
         MarkArchiveForFormat();
