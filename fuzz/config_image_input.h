@@ -37,7 +37,7 @@ struct OperatorStep {
 inline constexpr size_t kMaxOperatorSteps = 63;
 // A run stays short whatever its script asks for: passes, and time that
 // the archives catch up on.
-inline constexpr int kMaxScriptPasses = 48;
+inline constexpr int kMaxScriptPasses = 32;
 inline constexpr uint32_t kMaxStallMs = 8 * 60 * 1000;
 // Up to the long presses of 2 s and 3 s.
 inline constexpr uint8_t kHoldPasses[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 20, 22, 25, 32};
