@@ -423,10 +423,6 @@ constexpr float kIntegralTimeMax = 999.9f;
 
 float Bounded(float v, float low, float high) { return std::isfinite(v) ? std::clamp(v, low, high) : low; }
 
-// The controller's configuration memory: record bytes at image offset - 512
-// from here on.
-constexpr uint32_t kConfigMemoryAddress = 0x100000;
-
 }  // namespace
 
 bool WriteLoopConfigBytes(unsigned n, const void* field, unsigned length) {
@@ -436,10 +432,7 @@ bool WriteLoopConfigBytes(unsigned n, const void* field, unsigned length) {
     const auto* at = static_cast<const uint8_t*>(field);
     const unsigned size = (n & 1u) ? sizeof(LoopConfig) : sizeof(MainLoopConfig);
     if (at < base || at + length > base + size) return false;
-    const ConfigBlockLayout& block = GetBlockLayout((n & 1u) ? ConfigBlock::AuxLoops : ConfigBlock::MainLoops);
-    const uint32_t address = kConfigMemoryAddress + block.offset - kImageHeaderSize + block.recordSize * (n / 2) +
-                             static_cast<uint32_t>(at - base);
-    return WriteEeprom(address, length, field);
+    return WriteEeprom(GetConfigRecordAddress(field), length, field);
 }
 
 void ApplyTuning(CBaseControl& loop, const TuningProposal& proposal) {

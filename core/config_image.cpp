@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/config_records.h"
@@ -94,6 +95,18 @@ void ApplyImage(const uint8_t* data, size_t size) {
 uint8_t* GetConfigBlockData(ConfigBlock block) {
     const size_t i = static_cast<size_t>(block);
     return i < kConfigBlockCount ? static_cast<uint8_t*>(kConfigBlocks[i].table) : nullptr;
+}
+
+uint32_t GetConfigRecordAddress(const void* p) {
+    const auto* byte = static_cast<const uint8_t*>(p);
+    // Any pointer may come: std::less orders pointers into different objects.
+    const std::less<const uint8_t*> before;
+    for (const ConfigBlockEntry& block : kConfigBlocks) {
+        const auto* data = static_cast<const uint8_t*>(block.table);
+        if (!before(byte, data) && before(byte, data + block.size))
+            return kConfigMemoryAddress + (block.offset - kImageHeaderSize) + static_cast<uint32_t>(byte - data);
+    }
+    return 0;
 }
 
 bool LoadConfigImage(const uint8_t* data, size_t size) {

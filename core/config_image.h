@@ -117,6 +117,14 @@ static_assert(kImageJournalCountOffset >= kImageBlocksEnd);
 // The RAM table of a block (GetBlockLayout(block).Size() bytes).
 uint8_t* GetConfigBlockData(ConfigBlock block);
 
+// The controller's configuration memory, where a record byte at image offset
+// o lies at kConfigMemoryAddress + o - 512. It begins beyond the EEPROM,
+// whose writer refuses it: the records live only in RAM here.
+inline constexpr uint32_t kConfigMemoryAddress = 0x100000;
+// The configuration-memory address of a byte of the configuration records;
+// 0 for a pointer outside them.
+uint32_t GetConfigRecordAddress(const void* p);
+
 // "0" and the 4 identifier characters of the loaded image ("01234" before
 // any load); the device state screen shows it.
 extern char g_deviceIdText[6];

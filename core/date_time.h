@@ -1,6 +1,7 @@
 #pragma once
 // The controller's calendar date and time with its own calendar arithmetic.
 // The calendar counts every year divisible by 4 as a leap year.
+#include <array>
 #include <cstdint>
 
 // Days of month 0-11 of year; any month above 11 has 30.
@@ -24,10 +25,43 @@ constexpr int DayOfWeek(int day, int month, int year) {
     return static_cast<int>(r < 0 ? r + 7 : r);
 }
 
-// Day of the last Sunday of March and of October; the same rule for every
-// year the clock can hold.
-constexpr int DstStartDay(int year) { return 31 - (DayOfWeek(31, 3, year) + 1) % 7; }
-constexpr int DstEndDay(int year) { return 31 - (DayOfWeek(31, 10, year) + 1) % 7; }
+// The last Sunday of a month of 31 days (month 1-12), by rule: any year.
+constexpr int LastSundayByRule(int month, int year) { return 31 - (DayOfWeek(31, month, year) + 1) % 7; }
+
+// Summer time begins on the last Sunday of March and ends on the last Sunday
+// of October: the device's tables of those days for 2005-2104, found by
+// walking back from the month's last day on this calendar (so 2100 counts
+// as a leap year).
+inline constexpr int kDstFirstYear = 2005;
+inline constexpr int kDstLastYear = 2104;
+inline constexpr unsigned kDstYearCount = kDstLastYear - kDstFirstYear + 1;
+
+namespace date_time_detail {
+constexpr std::array<uint8_t, kDstYearCount> LastSundays(int month) {
+    std::array<uint8_t, kDstYearCount> days{};
+    for (unsigned i = 0; i < kDstYearCount; ++i) {
+        const int year = kDstFirstYear + static_cast<int>(i);
+        int day = DaysInMonth(month - 1, year);
+        while (DayOfWeek(day, month, year) != 6) --day;
+        days[i] = static_cast<uint8_t>(day);
+    }
+    return days;
+}
+}  // namespace date_time_detail
+
+inline constexpr std::array<uint8_t, kDstYearCount> kDstStartDay = date_time_detail::LastSundays(3);
+inline constexpr std::array<uint8_t, kDstYearCount> kDstEndDay = date_time_detail::LastSundays(10);
+
+// The switch days of a year: from the tables where they have the year, by
+// the same rule for every other year the clock can hold.
+constexpr int DstStartDay(int year) {
+    return year >= kDstFirstYear && year <= kDstLastYear ? kDstStartDay[static_cast<unsigned>(year - kDstFirstYear)]
+                                                         : LastSundayByRule(3, year);
+}
+constexpr int DstEndDay(int year) {
+    return year >= kDstFirstYear && year <= kDstLastYear ? kDstEndDay[static_cast<unsigned>(year - kDstFirstYear)]
+                                                         : LastSundayByRule(10, year);
+}
 
 #pragma pack(push, 1)
 // The 4-byte time stamp of journal records and archive pages: second,

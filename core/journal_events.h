@@ -57,25 +57,42 @@ inline constexpr uint32_t kConfigurationStored = 0;
 inline constexpr uint32_t kConfigurationLeft = 255;
 
 // One entry of the tables: a type or a system code, and the name the event
-// archive shows for it (display codes; null until a screen gives one).
+// archive shows for it, in UTF-8 Russian. The archive turns the names into
+// display codes when it is compiled: a name with a character the display
+// does not have, or longer than its column, does not compile.
 struct JournalEventName {
     uint32_t id;
     const char* name;
 };
 
 inline constexpr JournalEventName kJournalEventTypes[] = {
-    {kEventWarning, nullptr},      {kEventAlarm, nullptr},          {kEventBackToNormal, nullptr},
-    {kEventOutputOn, nullptr},     {kEventOutputOff, nullptr},      {kEventSystem, nullptr},
-    {kEventChannelFault, nullptr}, {kEventFaultCleared, nullptr},   {kEventModuleLost, nullptr},
-    {kEventModuleFound, nullptr},  {kEventLoopMode, nullptr},       {kEventGroupAcknowledged, nullptr},
-    {kEventOutputExclusion, nullptr},
+    {kEventWarning, "Пр."},         // the archive adds the side, Н or В
+    {kEventAlarm, "Ав."},
+    {kEventBackToNormal, "Норма"},
+    {kEventOutputOn, "Вкл."},       // outputs of a kind without an "on" word of its own
+    {kEventOutputOff, "Откл."},
+    {kEventSystem, "СИСТ."},        // the label of the system events
+    {kEventChannelFault, "Отказ"},
+    {kEventFaultCleared, "Испр."},
+    {kEventModuleLost, "Модуль потерян"},
+    {kEventModuleFound, "Модуль найден"},
+    {kEventLoopMode, "Режим"},
+    {kEventGroupAcknowledged, "Квитирование группы"},
+    {kEventOutputExclusion, "Исключён из управления"},  // object 1; the archive names object 0
 };
 
 inline constexpr JournalEventName kSystemEvents[] = {
-    {kSystemPowerOn, nullptr},          {kSystemPowerOff, nullptr},         {kSystemConfiguration, nullptr},
-    {kSystemWrongAccessCode, nullptr},  {kSystemJournalCleared, nullptr},   {kSystemClockSet, nullptr},
-    {kSystemArchiveFault, nullptr},     {kSystemAccountingCleared, nullptr}, {kSystemProgramSwitched, nullptr},
-    {kSystemQuietOff, nullptr},         {kSystemQuietOn, nullptr},
+    {kSystemPowerOn, "Включение питания"},
+    {kSystemPowerOff, "Отключение питания"},
+    {kSystemConfiguration, "Вход в настройку"},  // entered; the archive names stored and left
+    {kSystemWrongAccessCode, "Неверный код доступа"},
+    {kSystemJournalCleared, "Журнал очищен"},
+    {kSystemClockSet, "Установка часов"},
+    {kSystemArchiveFault, "Сбой архива канала"},
+    {kSystemAccountingCleared, "Архив учёта очищен"},
+    {kSystemProgramSwitched, "Смена программы"},
+    {kSystemQuietOff, "Звук включён"},
+    {kSystemQuietOn, "Звук отключён"},
 };
 
 // The entry of id in a table, or null for an id it does not list.

@@ -17,6 +17,7 @@
 #include "core/input_channels.h"
 #include "core/annunciator.h"
 #include "core/journal_events.h"
+#include "core/config_image.h"
 #include "core/state_reset.h"
 #include "core/measurement_archive.h"
 #include "core/output_pass.h"
@@ -26,12 +27,8 @@
 
 namespace {
 
-// Configuration-memory addresses of the records: they lie beyond the EEPROM,
-// whose writer refuses them, since the records live only in RAM here.
-constexpr uint32_t kConfigAreaAddress = 0x100000;
-constexpr uint32_t kConfigAreaSize = 117440 - 512;
-constexpr uint32_t kHardwareConfigAddress = kConfigAreaAddress + (116908 - 512);
-constexpr uint32_t kDeviceAddressAddress = kConfigAreaAddress + (117388 - 512);
+// The whole configuration area, from the first record to the end of the last.
+constexpr uint32_t kConfigAreaSize = kImageBlocksEnd - kImageHeaderSize;
 
 bool g_quietRemembered = false;
 bool g_quietValue = false;
@@ -206,7 +203,7 @@ bool PrepareConfiguration(bool checkSettings) {
     if (g_deviceAddress[0] == 0) {
         static const uint8_t kDefault[4] = {192, 168, 0, 172};
         std::memcpy(g_deviceAddress, kDefault, 4);
-        WriteEeprom(kDeviceAddressAddress, 4, g_deviceAddress);
+        WriteEeprom(GetConfigRecordAddress(g_deviceAddress), 4, g_deviceAddress);
     }
     for (unsigned level = 1; level <= 3; ++level) CheckAccessCode(g_commonConfig.GetAccessCode(level));
     return ValidateHardwareConfig(g_hardwareConfig, true);
@@ -214,13 +211,13 @@ bool PrepareConfiguration(bool checkSettings) {
 
 void CommitHardwareConfig() {
     std::memcpy(&g_hardwareConfig, &g_hardwareWorkingCopy, 7);
-    WriteEeprom(kHardwareConfigAddress, 7, &g_hardwareConfig);
+    WriteEeprom(GetConfigRecordAddress(&g_hardwareConfig), 7, &g_hardwareConfig);
     UpdateLoopsStoppedFlag();
 }
 
 void WriteConfigToEeprom() {
     // Refused by the EEPROM: the records are kept in RAM only.
-    WriteEeprom(kConfigAreaAddress, kConfigAreaSize, &g_inputConfigs[0]);
+    WriteEeprom(GetConfigRecordAddress(&g_inputConfigs[0]), kConfigAreaSize, &g_inputConfigs[0]);
 }
 
 void ApplyConfiguration() {

@@ -109,6 +109,8 @@ bool HasUnacknowledgedAnnunciatorBit() {
 
 }  // namespace display_state
 
+const char* GetAnnunciatorBitName(int bit) { return bit >= 0 && bit < 8 ? kAnnunciatorBitNames[bit] : nullptr; }
+
 // ---------------------------------------------------------------------------
 // The operator's acknowledge
 
@@ -253,7 +255,8 @@ void CDisplayManager::PollIdle() {
 
 int CDisplayManager::HandleAckKey(int key) {
     if (key == kKeyAck) {
-        AcknowledgeAll(0);
+        // On the alarm list the acknowledge rebuilds the list it changed.
+        AcknowledgeAll(CurrentModeId() == kModeAlarms ? 254 : 0);
         return kKeyNone;
     }
     if (key == kKeyNone && !g_ledPanel.IsTestRunning() && g_keypad.IsLongPress(5, kKeyAck)) {

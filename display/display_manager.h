@@ -210,3 +210,7 @@ void StepLoopValue(int loop, int direction, bool repeating);
 // The acceleration: edit steps of the last call and its direction.
 extern int32_t g_loopStepCount;
 extern int32_t g_loopStepDirection;
+
+// The name of annunciator bit 0-7 as the status line and the device state
+// screen show it; null for any other bit.
+const char* GetAnnunciatorBitName(int bit);

@@ -5,13 +5,18 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/config_records.h"
 #include "core/state_reset.h"
 #include "display/char_table.h"
-#include "display/graphics.h"
 #include "display/settings_modes.h"
+#include "views/accounting_report_screen.h"
+#include "views/bar_graph_screen.h"
+#include "views/current_alarms_screen.h"
 #include "views/cycle_screen.h"
+#include "views/device_state_screen.h"
+#include "views/diagnostics_screen.h"
+#include "views/event_archive_screen.h"
 #include "views/grid_screen.h"
+#include "views/io_overview_screen.h"
 #include "views/limit_table_screen.h"
 #include "views/mimic_screen.h"
 #include "views/regulator_trend.h"
@@ -63,79 +68,6 @@ const char* const kModeTitles[kModeIdCount] = {
     kTitleCheck.c_str(),
 };
 
-constexpr auto kStandInNote = "Экран ещё не готов"_dt;
-
-// ---------------------------------------------------------------------------
-// Stand-in modes: every screen whose own mode is not built yet. They show
-// their title and return every key, so MENU opens the menu as it does from
-// any operator screen.
-
-// Groups configured for the group screens (0-3); 0 for other ids.
-int GroupCount(int id) {
-    switch (id) {
-    case kModeMnemo: return std::min<int>(g_commonConfig.GetMnemoSchemeCount(), kMnemoSchemeCount);
-    case kModeTrend: return std::min<int>(g_commonConfig.GetTrendGroupCount(), kTrendGroupCount);
-    case kModeBars: return std::min<int>(g_commonConfig.GetBarGroupCount(), kBarGroupCount);
-    case kModeGrid: return std::min<int>(g_commonConfig.GetGridScreenCount(), kGridScreenCount);
-    default: return 0;
-    }
-}
-
-bool IsGroupMode(int id) { return id >= kModeMnemo && id <= kModeGrid; }
-
-void DrawStandIn(int id, int top) {
-    g_graphics.SetColours(kColourNearBlack, kColourWorkArea);
-    g_graphics.PutStringAt(GetModeTitle(id), 40, top + 24, kFontMedium);
-    g_graphics.PutStringAt(kStandInNote.c_str(), 40, top + 44, kFontSmall);
-}
-
-// A group index brought into the configured range.
-int32_t BoundGroupIndex(int id, int32_t index) {
-    const int count = GroupCount(id);
-    if (index < 0 || count == 0) return 0;
-    return std::min<int32_t>(index, count - 1);
-}
-
-// A stand-in over the mode base it needs: a half-screen one draws in its half.
-template <class Base>
-class CStandIn : public Base {
-public:
-    explicit CStandIn(int id) : id_(static_cast<uint8_t>(id)) {}
-
-    void Draw(bool full, bool clear) override {
-        if (!full) return;
-        if (clear) this->ClearArea();
-        if constexpr (std::is_base_of_v<CDoubledShowMode, Base>) DrawStandIn(id_, this->GetTop());
-        else DrawStandIn(id_, 9);
-    }
-    void Refresh(bool) override {}
-    int OnKey(int key) override { return key; }
-    int GetModeId() const override { return id_; }
-    const char* GetTitle() const override { return GetModeTitle(id_); }
-    int GetNumber() const override { return IsGroupMode(id_) ? this->index_ + 1 : 0; }
-    void Validate() override {
-        if (IsGroupMode(id_)) this->index_ = BoundGroupIndex(id_, this->index_);
-    }
-
-private:
-    uint8_t id_;
-};
-
-class CStandInMode final : public CStandIn<CShowMode> {
-public:
-    using CStandIn::CStandIn;
-};
-
-// The half-screen screens (trend, bars, grid, loop trend, process program).
-class CStandInHalfMode final : public CStandIn<CCloneableMode<CStandInHalfMode>> {
-public:
-    using CStandIn::CStandIn;
-};
-
-bool IsHalfScreenId(int id) {
-    return id == kModeTrend || id == kModeBars || id == kModeGrid || id == kModeLoopTrend || id == kModeProgram;
-}
-
 // ---------------------------------------------------------------------------
 // Storage: every class the factory builds is listed here, so the storages
 // fit the largest of them on any target.
@@ -145,11 +77,12 @@ struct ModeClassList {
     static constexpr std::size_t kSize = std::max({sizeof(T)...});
     static constexpr std::size_t kAlign = std::max({alignof(T)...});
 };
-using ModeClasses = ModeClassList<CStandInMode, CStandInHalfMode, CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode,
+using ModeClasses = ModeClassList<CAnalogMode, CTrendMode, CRegTrendMode, CCycleMode,
                                   CLimitMode, CProgInpMode, CProgEvalMode, CProgOutMode, CProgAnalogOutMode,
                                   CProgExtChanMode, CProgTimerMode, CProgTrendMode, CProgControlMode, CProgCycleMode,
                                   CProgNetMode, CProgNetParsMode, CProgCommonMode, CProgInterTrendMode,
-                                  CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode, CMnemoMode>;
+                                  CProgInterBarMode, CProgInterAnalogMode, CProgCheckMode, CMnemoMode, CTechMode,
+                                  CStateMode, CDebugMode, CCurrMode, CArchMode, CBarsMode, CHozMode>;
 
 }  // namespace
 
@@ -203,6 +136,13 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     case kModeTrend: return storage.Build<CTrendMode>();
     case kModeLoopTrend: return storage.Build<CRegTrendMode>();
     case kModeProgram: return storage.Build<CCycleMode>();
+    case kModeTech: return storage.Build<CTechMode>();
+    case kModeState: return storage.Build<CStateMode>();
+    case kModeDebug: return storage.Build<CDebugMode>();
+    case kModeAlarms: return storage.Build<CCurrMode>();
+    case kModeJournal: return storage.Build<CArchMode>();
+    case kModeBars: return storage.Build<CBarsMode>();
+    case kModeReports: return storage.Build<CHozMode>();
     case kModeLimits: return storage.Build<CLimitMode>();
     case kModeInputSettings: return storage.Build<CProgInpMode>();
     case kModeEvalSettings: return storage.Build<CProgEvalMode>();
@@ -220,10 +160,8 @@ CShowMode* BuildMode(CModeStorage& storage, int id) {
     case kModeBarGroupSettings: return storage.Build<CProgInterBarMode>();
     case kModeGridSettings: return storage.Build<CProgInterAnalogMode>();
     case kModeCheck: return storage.Build<CProgCheckMode>();
-    default: break;
+    default: return storage.Build<CTechMode>();
     }
-    if (IsHalfScreenId(id)) return storage.Build<CStandInHalfMode>(id);
-    return storage.Build<CStandInMode>(id);
 }
 
 CShowMode* CloneMode(CShowMode& mode, CModeStorage& storage) { return storage.Clone(mode); }

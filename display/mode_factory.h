@@ -25,5 +25,5 @@ CModeStorage& GetSplitStorage(int which);
 std::size_t GetModeStorageSize();
 std::size_t GetModeStorageAlignment();
 
-// The title of a mode id as the modes and the stand-in modes show it.
+// The title of a mode id as the modes with a fixed title show it.
 const char* GetModeTitle(int id);

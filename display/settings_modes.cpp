@@ -18,11 +18,14 @@
 #include "core/pulse_outputs.h"
 #include "core/status_bytes.h"
 #include "display/char_table.h"
+#include "display/cycle_settings_screen.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
 #include "display/input_settings_screens.h"
+#include "display/loop_settings_screens.h"
 #include "display/menus.h"
 #include "display/mode_factory.h"
+#include "display/output_settings_screens.h"
 #include "display/settings_categories.h"
 
 uint8_t g_cycleParticipantIndex = 0;
@@ -253,7 +256,7 @@ int CProgInpMode::OnKey(int key) {
 void CProgOutMode::CreateScreen() {
     g_outputConditionPages[0] = 0;
     g_outputConditionPages[1] = 0;
-    BuildScreen<CProgEmptyScreen>();
+    BuildScreen<CProgOutScr>();
 }
 
 int CProgOutMode::OnKey(int key) {
@@ -333,12 +336,12 @@ int CProgCycleMode::OnKey(int key) {
 // The modes whose screens are still to be written show the empty screen.
 
 void CProgEvalMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgAnalogOutMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
+void CProgAnalogOutMode::CreateScreen() { BuildScreen<CProgAnalogOutScr>(); }
 void CProgExtChanMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgTimerMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
+void CProgTimerMode::CreateScreen() { BuildScreen<CProgTimerScr>(); }
 void CProgTrendMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgControlMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgCycleMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
+void CProgControlMode::CreateScreen() { BuildScreen<CProgControl>(); }
+void CProgCycleMode::CreateScreen() { BuildScreen<CProgCycleScr>(); }
 void CProgNetMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
 void CProgNetParsMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
 void CProgCommonMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }

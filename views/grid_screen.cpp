@@ -112,12 +112,7 @@ void CAnalogMode::Validate() {
     if (index_ < 0 || index_ >= GetScreenCount()) index_ = 0;
 }
 
-const char* CAnalogMode::GetTitle() const {
-    constexpr std::size_t kNameLength = sizeof(GridScreenConfig::name);
-    std::memcpy(g_titleBuffer, Record().name, kNameLength);
-    g_titleBuffer[kNameLength] = 0;
-    return g_titleBuffer;
-}
+const char* CAnalogMode::GetTitle() const { return GetGroupTitle(Record().name); }
 
 void CAnalogMode::SetupCellGeometry() {
     large_ = Record().HasLargeCells();
@@ -535,11 +530,7 @@ int CAnalogMode::FinishValueEditor(int result) {
 }
 
 void CAnalogMode::PageScreens(int step) {
-    const int count = GetScreenCount();
-    if (count == 0) return;
-    int next = index_ + step;
-    if (next < 0) next = count - 1;
-    if (next >= count) next = 0;
+    const int next = StepGroupIndex(index_, step, GetScreenCount());
     if (next == index_) return;
     index_ = next;
     selection_ = kNoSelection;
@@ -621,9 +612,9 @@ SoftKeyLabel CAnalogMode::GetSoftKeyLabel(int i) {
         return nullptr;
     }
     switch (i) {
-    case 3: return g_commonConfig.HasOneGroupKind() ? nullptr : GetNextKindLabel();
-    case 4: return GetScreenCount() == 1 ? nullptr : GetPreviousGroupLabel();
-    case 5: return GetScreenCount() == 1 ? nullptr : GetNextGroupLabel();
+    case 3:
+    case 4:
+    case 5: return GetGroupSoftKeyLabel(i, GetScreenCount());
     case 6:
         if (!HasSelection()) return nullptr;
         if (editState_ == kAdjusting) return GetTypeValueLabel();

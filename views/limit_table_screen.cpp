@@ -69,9 +69,6 @@ constexpr unsigned kBandOff = 46;
 constexpr unsigned kBandOn = 18;
 constexpr unsigned kUnderline = 29;
 
-// Configuration memory: where the records would lie, beyond the EEPROM.
-constexpr uint32_t kConfigMemoryBase = 0x100000;
-
 int RowY(int line) { return kFirstRowY + kRowPitch * line; }
 
 uint8_t* RecordOf(const CChannelRef& ref, unsigned need) {
@@ -91,16 +88,6 @@ void WriteRecordBytes(const uint8_t* p, uint32_t length) {
 }
 
 }  // namespace
-
-uint32_t GetConfigRecordAddress(const void* p) {
-    const auto* byte = static_cast<const uint8_t*>(p);
-    for (const ConfigBlockLayout& block : kConfigBlockLayout) {
-        const uint8_t* data = GetConfigBlockData(block.block);
-        if (data != nullptr && byte >= data && byte < data + block.Size())
-            return kConfigMemoryBase + (block.offset - kImageHeaderSize) + static_cast<uint32_t>(byte - data);
-    }
-    return 0;
-}
 
 // ---------------------------------------------------------------------------
 // List

@@ -69,8 +69,3 @@ private:
     uint8_t fullAccess_ = 0;
     int32_t pendingKey_ = 0;
 };
-
-// The configuration-memory address of a byte of the configuration records
-// (beyond the EEPROM, which refuses it: the records live in RAM here); 0
-// for a pointer outside them.
-uint32_t GetConfigRecordAddress(const void* p);

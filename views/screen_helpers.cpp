@@ -1,6 +1,7 @@
 #include "views/screen_helpers.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/channel_ref.h"
 #include "core/config_records.h"
@@ -169,11 +170,11 @@ void DrawNoValueText(int x, int y, bool off) {
 
 bool IsBlinkDark() { return g_now.GetHundredths() < 50; }
 
-void PutAlarmMarksAt(const CAbstractInput& input, int x, int y) {
+void PutAlarmMarksAt(const CAbstractInput& input, int x, int y, int font) {
     uint8_t mark = input.IsHighAlarm() ? 'H' : 'L';
     if (!input.IsSilenced() && IsBlinkDark()) mark = ' ';
-    g_graphics.PutCharAt(mark, x, y, kFontMedium, false);
-    g_graphics.PutChar(input.IsOuterAlarm() ? mark : static_cast<uint8_t>(' '), kFontMedium, false);
+    g_graphics.PutCharAt(mark, x, y, font, false);
+    g_graphics.PutChar(input.IsOuterAlarm() ? mark : static_cast<uint8_t>(' '), font, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,5 +214,29 @@ void PutAcknowledgeKeyMarkAt(CChannelRef ref, int x, int y, bool transparent) {
 SoftKeyLabel GetNextKindLabel() { return kNextKindLabel; }
 SoftKeyLabel GetPreviousGroupLabel() { return kPreviousGroupLabel; }
 SoftKeyLabel GetNextGroupLabel() { return kNextGroupLabel; }
+
+SoftKeyLabel GetGroupSoftKeyLabel(int i, int groupCount) {
+    switch (i) {
+    case 3: return g_commonConfig.HasOneGroupKind() ? nullptr : GetNextKindLabel();
+    case 4: return groupCount == 1 ? nullptr : GetPreviousGroupLabel();
+    case 5: return groupCount == 1 ? nullptr : GetNextGroupLabel();
+    default: return nullptr;
+    }
+}
+
+int StepGroupIndex(int index, int step, int count) {
+    if (count <= 0) return index;
+    int next = index + step;
+    if (next < 0) next = count - 1;
+    if (next >= count) next = 0;
+    return next;
+}
+
+const char* GetGroupTitle(const uint8_t (&name)[19]) {
+    std::memcpy(g_titleBuffer, name, sizeof name);
+    g_titleBuffer[sizeof name] = 0;
+    return g_titleBuffer;
+}
+
 SoftKeyLabel GetAdjustLabel() { return kAdjustLabel; }
 SoftKeyLabel GetTypeValueLabel() { return kTypeValueLabel; }

@@ -96,7 +96,7 @@ void PutAcknowledgeKeyMarkAt(CChannelRef ref, int x, int y, bool transparent);
 void DrawNoValueText(int x, int y, bool off);
 // The channel's two alarm-mark characters: H or L (blinking once a second
 // while not silenced), then the same again for an LL/HH limit, else a blank.
-void PutAlarmMarksAt(const CAbstractInput& input, int x, int y);
+void PutAlarmMarksAt(const CAbstractInput& input, int x, int y, int font = 1);
 // Whether blinking texts are in their dark half (the hundredths of the
 // current second below 50).
 bool IsBlinkDark();
@@ -113,11 +113,20 @@ void PutProgramNumber(int program, int font = 1);
 bool IsProgramPauseShown();
 
 // ---------------------------------------------------------------------------
-// Soft-key labels of the group screens
+// Group screens (grid screens, bar groups)
 
 SoftKeyLabel GetNextKindLabel();
 SoftKeyLabel GetPreviousGroupLabel();
 SoftKeyLabel GetNextGroupLabel();
+// Soft keys 9-11 (i 3-5): the next kind of screen unless one kind alone has
+// groups, the previous and the next group unless there is only one group;
+// null for any other i.
+SoftKeyLabel GetGroupSoftKeyLabel(int i, int groupCount);
+// The index one step (-1 back, +1 on) from index among count groups, round
+// at the ends; index itself without groups.
+int StepGroupIndex(int index, int step, int count);
+// A group record's 19-character name as the screen's title.
+const char* GetGroupTitle(const uint8_t (&name)[19]);
 // The labels of working a settable value: step it, type it.
 SoftKeyLabel GetAdjustLabel();
 SoftKeyLabel GetTypeValueLabel();

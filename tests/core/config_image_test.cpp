@@ -284,4 +284,25 @@ TEST_F(ConfigImageTest, SaveNeedsAnExistingFile) {
     EXPECT_TRUE(g_testHost.messages.empty());
 }
 
+TEST(ConfigMemoryTest, RecordBytesLieAtTheirImageOffsetFromTheConfigurationMemory) {
+    // The image offsets of the writers' records: the first record (the whole
+    // area), the hardware record, the device address and a loop field.
+    struct Case {
+        const void* byte;
+        uint32_t imageOffset;
+    } cases[] = {
+        {&g_inputConfigs[0], 512},
+        {&g_hardwareConfig, 116908},
+        {g_deviceAddress, 117388},
+        {reinterpret_cast<const uint8_t*>(&g_auxLoopConfigs[1]) + 5, 116172 + 80 + 5},
+        {reinterpret_cast<const uint8_t*>(&g_networkEntries[7]) + 5, 117392 + 47},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetConfigRecordAddress(c.byte), 0x100000u + c.imageOffset - 512u) << c.imageOffset;
+    // Outside the records.
+    const int local = 0;
+    EXPECT_EQ(GetConfigRecordAddress(&local), 0u);
+    EXPECT_EQ(GetConfigRecordAddress(nullptr), 0u);
+}
+
 }  // namespace

@@ -209,6 +209,24 @@ TEST(DateTimeTest, SummerTimeOnTheSwitchDays) {
     }
 }
 
+TEST(DateTimeTest, SummerTimeTablesHoldTheLastSundaysOfTheirYears) {
+    struct Case {
+        int year, march, october;
+    } cases[] = {{2005, 27, 30}, {2026, 29, 25}, {2099, 29, 25}, {2100, 27, 30}, {2104, 29, 25}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kDstStartDay[c.year - 2005], c.march) << c.year;
+        EXPECT_EQ(kDstEndDay[c.year - 2005], c.october) << c.year;
+    }
+    static_assert(kDstStartDay.size() == 100 && kDstEndDay.size() == 100);
+    // The rule that serves the other years gives the tables' days.
+    for (int year = 2005; year <= 2104; ++year) {
+        EXPECT_EQ(kDstStartDay[year - 2005], LastSundayByRule(3, year)) << year;
+        EXPECT_EQ(kDstEndDay[year - 2005], LastSundayByRule(10, year)) << year;
+        EXPECT_EQ(DayOfWeek(kDstStartDay[year - 2005], 3, year), 6) << year;
+        EXPECT_EQ(DayOfWeek(kDstEndDay[year - 2005], 10, year), 6) << year;
+    }
+}
+
 TEST(DateTimeTest, KeepUsesTheStoredFlag) {
     CDateTime t;
     t.Set(2026, 6, 1, 12, 0, 0, 0, true);  // keeps the zero flag in July

@@ -19,27 +19,12 @@
 #include "display/display_manager.h"
 #include "display/input_settings_screens.h"
 #include "display/settings_modes.h"
-#include "tests/support/display_fixture.h"
+#include "tests/support/settings_screen_fixture.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // The tables
-
-// Whether every value a row can store fits its bit field.
-bool ValuesFitField(const DialogItemDesc& row) {
-    const unsigned shift = MaskShift(row.mask);
-    switch (row.type) {
-    case kRowRoller: return row.mask != 0 && ((static_cast<unsigned>(row.count) << shift) & ~row.mask & 0xFFu) == 0;
-    case kRowMenu: {
-        const MenuOptions* options = GetRowMenu(&row);
-        if (options == nullptr || options->count + 1u != row.count || row.mask == 0) return false;
-        return ((static_cast<unsigned>(options->count - 1) << shift) & ~row.mask & 0xFFu) == 0;
-    }
-    case kRowCheckBox: return row.mask != 0;
-    default: return true;
-    }
-}
 
 TEST(InputScreenTablesTest, EveryRowStaysInsideItsRecordAndField) {
     int count = 0;
@@ -99,70 +84,15 @@ TEST(InputScreenTablesTest, TypeNamesFollowTheResolvedType) {
 // ---------------------------------------------------------------------------
 // On the running display
 
-class InputScreenTest : public DisplayFixture {
+class InputScreenTest : public SettingsScreenFixture {
 protected:
+    using SettingsScreenFixture::Open;
 
     // The hardware or records changed before: applied, then configuration
     // mode on the channel's screen.
     void Open(int flat, int level = 1) {
-        ApplyConfiguration();
-        g_displayManager.EnterConfiguration(level);
-        Press(kKeyMenu);
-        g_displayManager.SwitchMode(kModeInputSettings, true, flat, 0);
-        DrawNow();
-        ASSERT_EQ(Current().GetModeId(), kModeInputSettings);
+        OpenMode(kModeInputSettings, flat, level);
         ASSERT_EQ(Current().GetIndex(), flat);
-    }
-    static CProgMode& Current() { return *static_cast<CProgMode*>(g_displayManager.GetCurrentMode()); }
-    static CProgScreen& Screen() { return *Current().GetScreen(); }
-    template <class T>
-    static bool ScreenIs() {
-        return dynamic_cast<T*>(Current().GetScreen()) != nullptr;
-    }
-    // ENTER on a row.
-    void Open(int row, bool) {
-        Screen().SetCurrentRow(row);
-        Press(kKeyEnter);
-    }
-    // Types a real number into the open editor from its first cell: digits,
-    // point, blank and minus by table column; then done.
-    void TypeNumber(const char* text) {
-        for (const char* p = text; *p; ++p) {
-            const int column = *p >= '0' && *p <= '9' ? *p - '0' : *p == '.' ? 10 : *p == ' ' ? 11 : 12;
-            while (g_floatItem.GetTableColumn() != column) Press(kKeyRight);
-            Press(kKeyEnter);
-        }
-        Press(kKeySoft3);
-    }
-    void SetFloatRow(int row, const char* text) {
-        Open(row, true);
-        ASSERT_TRUE(Screen().IsEditing()) << row;
-        TypeNumber(text);
-        ASSERT_FALSE(Screen().IsEditing());
-    }
-    // The drop-down of a menu row, option k chosen.
-    void ChooseOption(int row, int option) {
-        Open(row, true);
-        ASSERT_EQ(g_displayManager.GetPopupFlags(), kPopupMenu | kPopupModeMenu) << row;
-        while (g_displayManager.GetMenu().GetCursor() > option - 1) Press(kKeyUp);
-        while (g_displayManager.GetMenu().GetCursor() < option - 1) Press(kKeyDown);
-        Press(kKeyEnter);
-    }
-    // The configuration menu's last entry: the changes are applied.
-    void LeaveConfiguration() {
-        Press(kKeyMenu);
-        ASSERT_EQ(g_displayManager.GetMenu().GetKind(), kMenuConfiguration);
-        while (g_displayManager.GetMenu().GetCursor() < 11) Press(kKeyDown);
-        Press(kKeyEnter);
-        ASSERT_EQ(g_runStatus & 0x08, 0);
-    }
-    std::set<int> SelectableRows() {
-        std::set<int> rows;
-        CProgScreen& s = Screen();
-        s.SelectFirst();
-        for (int i = 0; i < 100 && s.GetCurrentRow() != 255 && rows.insert(s.GetCurrentRow()).second; ++i)
-            s.MoveSelection(4);
-        return rows;
     }
     static double Value(int flat) {
         const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
@@ -175,12 +105,6 @@ protected:
         return GetInputObject(ref)->GetValue(ref);
     }
     static bool IsActive(int flat) { return GetInputObject(CChannelRef::FromFlatIndex(flat))->IsActive(); }
-    // The built-in image again, and the device started on it.
-    void ResetBetweenCases() {
-        LoadConfigImage(kDemoImage, kDemoImageSize);
-        StartDevice();
-        DrawNow();
-    }
 };
 
 TEST_F(InputScreenTest, ACurrentInputTakesANewRangeWhenTheConfigurationIsLeft) {
@@ -394,11 +318,7 @@ TEST_F(InputScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
         uint8_t board2;   // board of group 2
         uint8_t bypass;   // module slots bypassed
     };
-    uint32_t seed = 12345;
-    const auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<uint8_t>(seed >> 16);
-    };
+    RecordNoise noise(12345);
     for (const Case& c : {Case{0, 0, 0}, Case{17, 0, 0}, Case{48, 0, 0}, Case{32, 21, 0}, Case{32, 20, 0},
                           Case{32, 5, 0}, Case{56, 0, 0x80}, Case{116, 0, 0x80}}) {
         for (int pattern = 0; pattern < 2; ++pattern) {
@@ -409,30 +329,21 @@ TEST_F(InputScreenTest, RecordsOfAnyBytesDrawAndEditWithinBounds) {
             const CChannelRef ref = CChannelRef::FromFlatIndex(c.flat);
             uint8_t* record = GetChannelSettings(ref);
             const unsigned size = GetChannelSettingsSize(ref);
-            for (unsigned i = 0; i < size; ++i) record[i] = pattern == 0 ? 0xFF : next();
+            noise.Fill(record, size, pattern);
             record[10] |= 0x20;  // switched on: every row active
             if (ChannelExtraEntry* extra = GetChannelExtraSettings(ref)) {
                 auto* bytes = reinterpret_cast<uint8_t*>(extra);
-                for (unsigned i = 0; i < sizeof *extra; ++i) bytes[i] = next();
+                for (unsigned i = 0; i < sizeof *extra; ++i) bytes[i] = noise.Next();
             }
-            for (uint8_t& b : g_commonConfig.onDelays) b = next();
-            g_commonConfig.delaySteps = next();
-            g_commonConfig.mnemoSchemeCount = next();
+            for (uint8_t& b : g_commonConfig.onDelays) b = noise.Next();
+            g_commonConfig.delaySteps = noise.Next();
+            g_commonConfig.mnemoSchemeCount = noise.Next();
             ApplyConfiguration();
             g_displayManager.EnterConfiguration(1);
             Press(kKeyMenu);
             g_displayManager.SwitchMode(kModeInputSettings, true, c.flat, 0);
             DrawNow();
-            for (int r = 0; r < Screen().GetItemCount(); ++r) {
-                Screen().SetCurrentRow(r);
-                PressAll({kKeyEnter, kKeyUp, kKeyLeft, kKeyEnter, kKeyDown});
-                if (g_displayManager.GetPopupFlags() != 0) Press(kKeyEnter);  // a drop-down's choice
-                if (Screen().IsEditing()) Press(kKeySoft3);
-                if (Screen().IsEditing()) Press(kKeyMenu);
-                ASSERT_EQ(Current().GetModeId(), kModeInputSettings);
-            }
-            g_displayManager.RequestFullRedraw();
-            DrawNow();
+            OpenEveryRow();
             LeaveConfiguration();
         }
     }

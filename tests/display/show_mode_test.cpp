@@ -148,8 +148,6 @@ TEST(ScrollModeTest, AListThatShrankBringsItsCursorBack) {
 class ShowModeTest : public MenuFixture {
 protected:
     void UseKey15ForSplit() { g_commonConfig.keyFlags = 0x10; }
-    static std::string UpperTitle() { return ReadTrimmed(40, 9 + 24, 25, 1); }
-    static std::string LowerTitle() { return ReadTrimmed(40, 244 + 24, 25, 1); }
     // The trend screen's status line begins with its zoom label.
     static std::string TrendStatus(int top) { return Read(29, top + 3, 6); }
 };
@@ -232,7 +230,7 @@ TEST_F(ShowModeTest, SplitScreenShowsTheFirstConfiguredGroupKindBelow) {
     EXPECT_TRUE(g_displayManager.IsSplit());
     EXPECT_EQ(split.GetHalf(1)->GetModeId(), kModeBars);
     EXPECT_EQ(split.GetHalf(0)->GetModeId(), kModeTrend);
-    EXPECT_EQ(UpperTitle(), Shown("Барграфы"));
+    EXPECT_EQ(Header(), Shown("Расходы и давления"));  // the bar group's name
 
     // A long press leaves with the active half full screen.
     Hold(kKeyProgram1, 23);
@@ -240,7 +238,7 @@ TEST_F(ShowModeTest, SplitScreenShowsTheFirstConfiguredGroupKindBelow) {
     EXPECT_EQ(Current()->GetModeId(), kModeBars);
     EXPECT_EQ(Current()->GetIndex(), 1);
     EXPECT_FALSE(Current()->IsHalf());
-    EXPECT_EQ(screen::PixelAt(300, 245), PaletteColour(kColourWorkArea));
+    EXPECT_NE(screen::PixelAt(300, 245), PaletteColour(kColourBlack));  // no half separator
 }
 
 TEST_F(ShowModeTest, AHeldKey15DoesNotSwap) {

@@ -134,6 +134,7 @@ void MenuFixture::SetUp() {
     DisplayFixture::SetUp();
     g_commonConfig.SetMnemoSchemeCount(0);
     g_commonConfig.SetTrendGroupCount(0);
+    g_commonConfig.SetBarGroupCount(0);
     g_commonConfig.SetGridScreenCount(0);
     g_displayManager.ShowTech();
     DrawNow();

@@ -350,6 +350,7 @@ TEST_F(GridScreenTest, SoftKeys10And11PageThroughTheScreensWithWrap) {
     // Only grids are configured: no next-kind label either.
     g_commonConfig.SetMnemoSchemeCount(0);
     g_commonConfig.SetTrendGroupCount(0);
+    g_commonConfig.SetBarGroupCount(0);
     EXPECT_EQ(Grid().GetSoftKeyLabel(3), nullptr);
     g_commonConfig.SetTrendGroupCount(1);
     EXPECT_NE(Grid().GetSoftKeyLabel(3), nullptr);

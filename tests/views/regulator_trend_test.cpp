@@ -332,6 +332,7 @@ TEST_F(AutotuneOnScreenTest, TestRunsToAProposalThatIsApplied) {
 TEST_F(RegulatorTrendTest, CallerAndLoopNumbersOutsideTheLoops) {
     // From the main menu: loop 0, returning to bar group 1; without bar
     // groups the way back ends on the grid.
+    g_commonConfig.SetBarGroupCount(0);
     g_displayManager.ShowAnalog(0, 0);
     OpenLoopTrend(0, kModeBars, 1, 255);
     ASSERT_EQ(Reg().GetLoopNumber(), 0);

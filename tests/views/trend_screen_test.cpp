@@ -378,6 +378,7 @@ TEST_F(TrendScreenTest, GroupKeysStepThroughTheGroupsInUse) {
     Press(kKeySoft3);
     EXPECT_EQ(Trend().GetIndex(), 0);
     // Key 9 leaves for the next kind of screen (no bar groups: the grid).
+    g_commonConfig.SetBarGroupCount(0);
     Press(kKeySoft1);
     EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeGrid);
 }

@@ -30,7 +30,11 @@ void RegisterProgramFields(FieldRegistry& r) {
     constexpr uint32_t kParticipantSize = 41;
     for (uint32_t k = 0; k < 12; ++k) {
         const uint32_t base = kParticipants + k * kParticipantSize;
-        const std::string p = "p" + std::to_string(k) + "_";
+        // Built by appending: "p" + std::to_string(k) inserts at the front,
+        // which g++ 12 at -O2 flags with a -Wrestrict it cannot prove.
+        std::string p = "p";
+        p += std::to_string(k);
+        p += '_';
         r.fields.push_back({s, p + "object", base, FieldType::U16});
         r.fields.push_back({s, p + "task", base + 39, FieldType::U16});
         // The steps are three bytes apart: hour and action share the first.

@@ -4,6 +4,14 @@
 namespace image_builder {
 
 void RegisterScreenFields(FieldRegistry& r) {
+    // Bar groups: source[k] holds the object number + 1 of bar k (0 empty):
+    // channels 1-340, loops 341-348 (vertical layouts only); layout 0 six
+    // vertical bars, 1 eight, 2 twelve horizontal ones.
+    const std::string bars = "bar_group";
+    r.Text(bars, "name", 0, 19);
+    r.Bits(bars, "layout", 19, 0, 2);
+    r.Array(bars, "source", 20, FieldType::U16, 12, 2);
+
     // Grid screens: cell[k] is column k / 10, row k % 10, holding the
     // object number + 1 (0 empty): channels 1-340, outputs 341-475, event
     // timers 476-485, the program clock 486.
