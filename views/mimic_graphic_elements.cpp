@@ -436,16 +436,18 @@ void CMnemoControl::Draw(int element, bool full, int selection) {
     int vx = fx + fw - advance * (digits + 1);
     if (f > 1 && mode != kLoopManual) vx += advance / 2;
 
+    // Drawing runs beside the scan pass: the setpoints are read, never
+    // taken over into the loop.
     double value = 0.0;
     const bool sourced = loop->HasInputSetpointSource() || loop->HasEvaluatorSetpointSource();
     switch (mode) {
     case kLoopAutomatic:
     case kLoopRemote:
-        value = sourced ? loop->GetSetpointSetting() : loop->GetEffectiveSetpoint();
+        value = sourced ? loop->GetSetpointSetting() : loop->PeekEffectiveSetpoint();
         break;
     case kLoopCascade: {
-        CBaseControl* inner = GetLoop(static_cast<unsigned>(object + 1));
-        value = inner != nullptr ? inner->GetEffectiveSetpoint() : loop->GetEffectiveSetpoint();
+        const CBaseControl* inner = GetLoop(static_cast<unsigned>(object + 1));
+        value = inner != nullptr ? inner->PeekEffectiveSetpoint() : loop->PeekEffectiveSetpoint();
         break;
     }
     default:

@@ -722,8 +722,9 @@ void CRegTrendMode::DrawItem(int item) {
     const int y = GetItemY(item);
     if (subMode_ == kAutotuneSetup) {
         if (item == 0) {
+            // One decimal at every magnitude: below 10 the freed cell is blank.
             g_graphics.SetCursor(501, y);
-            g_graphics.PutFloat(tuneStep_, 4, true, false, kFontSmall, false);
+            g_graphics.PutFloat(tuneStep_, 4, true, true, kFontSmall, false);
         } else {
             const int v = item == 1 ? tuneHours_ : item == 2 ? tuneMinutes_ : tuneSeconds_;
             g_graphics.PutNumber2At(v, 507, y, kFontSmall, false);
@@ -925,11 +926,9 @@ void CRegTrendMode::DrawValues(bool full) {
     default:
         break;
     }
-    if (!IsHalf()) {
-        const int y0 = BoxTop();
-        if (GetPenCount() == 3 && (l->IsRemoteSourceProfile() || l->IsCycleSourceProfile())) DrawProgrammeBox(y0);
-        DrawPartnerBox(y0);
-    }
+    const int y0 = BoxTop();
+    if (HasProgrammeBox()) DrawProgrammeBox(y0);
+    DrawPartnerBox(y0);
     CTrendMode::DrawValues(full);
     // Signals the operator sets by hand carry a small box.
     if (subMode_ == kOperation) {
@@ -945,6 +944,12 @@ void CRegTrendMode::DrawValues(bool full) {
 }
 
 int CRegTrendMode::BoxTop() const { return GetTop() + 3 * GetLegendRowHeight() + 27; }
+
+bool CRegTrendMode::HasProgrammeBox() const {
+    const CBaseControl* l = Loop();
+    // Below the three pens' rows: a loop with partner rows has no room.
+    return l != nullptr && GetPenCount() == 3 && (l->IsRemoteSourceProfile() || l->IsCycleSourceProfile());
+}
 
 void CRegTrendMode::DrawPartnerBox(int) {
     const CBaseControl* l = Loop();
@@ -985,8 +990,8 @@ void CRegTrendMode::DrawProgrammeBox(int y0) {
     } else {
         g_graphics.PutCharRepeated('-', 14, kFontSmall, false);
     }
-    // The progress line in the profile drawing.
-    if (profile == nullptr || programmeTime_ <= 0) return;
+    // The progress line in the profile drawing, which only a full screen has.
+    if (IsHalf() || profile == nullptr || programmeTime_ <= 0) return;
     const int position =
         static_cast<int>(std::min<int64_t>(94, int64_t{94} * (profile->GetElapsed() / 10) / programmeTime_));
     const int x = 541 + position;
@@ -1099,7 +1104,7 @@ void CRegTrendMode::DrawSidePanel(int from) {
         else DrawResultTexts(GetTop() + 34);
     }
     DrawItem(selectedItem_);
-    if (!IsHalf() && GetPenCount() == 3 && (l->IsRemoteSourceProfile() || l->IsCycleSourceProfile())) {
+    if (HasProgrammeBox()) {
         const int y0 = BoxTop();
         g_graphics.FillRect(540, y0, 639, y0 + 54, kProgrammeColour, true);
         g_graphics.SetColours(kPlotWhite, kProgrammeColour);
@@ -1119,15 +1124,18 @@ void CRegTrendMode::DrawSidePanel(int from) {
         if (config != nullptr && l->GetMode() != kLoopRemote) {
             g_graphics.PutFloat(config->GetInitialValue(), 5, true, false, kFontSmall, false);
         }
-        g_graphics.FillRect(541, y0 + 81, 636, y0 + 229, kPlotWhite, true);
-        g_graphics.DrawRect(540, y0 + 80, 637, y0 + 230, kProgrammeColour, true);
-        g_graphics.SetColours(kInk, kPanelGrey);
-        g_graphics.PutStringAt("100%", 541, y0 + 72, kFontSmall);
-        g_graphics.PutStringAt("0", 541, y0 + 232, kFontSmall);
-        g_graphics.SetCursor(590, y0 + 232);
-        PutClock(static_cast<int>(total), kFontSmall);
         programmeMark_ = -1;
-        DrawProfile(y0);
+        // The profile drawing under the box, which only a full screen has room for.
+        if (!IsHalf()) {
+            g_graphics.FillRect(541, y0 + 81, 636, y0 + 229, kPlotWhite, true);
+            g_graphics.DrawRect(540, y0 + 80, 637, y0 + 230, kProgrammeColour, true);
+            g_graphics.SetColours(kInk, kPanelGrey);
+            g_graphics.PutStringAt("100%", 541, y0 + 72, kFontSmall);
+            g_graphics.PutStringAt("0", 541, y0 + 232, kFontSmall);
+            g_graphics.SetCursor(590, y0 + 232);
+            PutClock(static_cast<int>(total), kFontSmall);
+            DrawProfile(y0);
+        }
     }
     CTrendMode::DrawSidePanel(from);
 }

@@ -112,6 +112,8 @@ private:
     void DrawProgrammeBox(int y0);
     void DrawResultTexts(int y);
     int BoxTop() const;
+    // A profile drives the loop's setpoint and the panel has room for its box.
+    bool HasProgrammeBox() const;
 
     int32_t returnToBars_ = 1;
     int32_t callerIndex_ = 0;

@@ -464,8 +464,8 @@ void CDispTrend::DrawCurve(int a, bool limitLines, int c, int d, int n, int e, i
             drawn = true;
             lastY = y;
         } else if (inside) {
+            // Thick curves double their lines; a lone point stays one pixel.
             g_graphics.SetPixel(x, y, colour);
-            if (thick) g_graphics.SetPixel(x, y - 1, colour);
             drawn = true;
             lastY = y;
         }

@@ -782,6 +782,30 @@ TEST_F(MnemoElementsTest, ALoopFaceShowsItsModeAndValue) {
     }
 }
 
+TEST_F(MnemoElementsTest, ALoopFaceReadsTheRemoteSetpointWithoutTakingIt) {
+    // Loop 4 on a remote setpoint from "Расход 1"; the pass takes 55.
+    CBaseControl& loop = *GetLoop(kLoop);
+    loop.GetConfig()->remoteSource = 0;
+    ASSERT_TRUE(loop.CanUseRemoteSetpoint());
+    StorePlantValue(CChannelRef::FromFlatIndex(16), 40.0f);
+    StorePlantValue(CChannelRef::FromFlatIndex(kFlow), 55.0f);
+    Passes(2);
+    loop.SetLocalSetpoint(42.0f);
+    loop.SetMode(kLoopCascade, 0);
+    ASSERT_EQ(loop.GetMode(), kLoopRemote);
+    Passes(1);
+    ASSERT_FLOAT_EQ(loop.GetLocalSetpoint(), 55.0f);
+
+    // The source moves on between passes: the face shows where it is, and
+    // the loop's own setpoint is the scan's to take.
+    StorePlantValue(CChannelRef::FromFlatIndex(kFlow), 65.0f);
+    Element(8, kLoop, 1, 100, 50, 0, 0);
+    Draw();
+    const int fx = 130, fy = 62, fw = 58;
+    EXPECT_EQ(screen::ReadNumberInk(fx + fw - 8 * 6, fy + 1, 8 * 6, 1, PaletteColour(17)), "65.00");
+    EXPECT_FLOAT_EQ(loop.GetLocalSetpoint(), 55.0f);
+}
+
 TEST_F(MnemoElementsTest, FontsPastTheSixDrawAsFontZero) {
     Element(1, kFlow, 7, 100, 50, 5, 0);  // font 7
     SetChannel(kFlow, 12.5f, 0);

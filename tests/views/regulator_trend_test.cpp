@@ -263,6 +263,25 @@ TEST_F(RegulatorTrendTest, AutotuneSetupLimitsAndStart) {
     EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kOperation);
 }
 
+TEST_F(RegulatorTrendTest, AutotuneSetupShowsTheStepWithOneDecimalAndTheLimitInTwoDigits) {
+    OpenParameters(kFlowLoop);
+    Press(kKeySoft1);
+    ASSERT_EQ(Reg().GetSubMode(), CRegTrendMode::kAutotuneSetup);
+    const auto step = [&] { return screen::ReadNumber(501, Reg().GetItemY(0), 30, 0); };
+    struct Case {
+        int downPresses;
+        const char* shown;
+    };
+    // From the starting 10 %, one 0.1 step a press.
+    const Case cases[] = {{0, "10.0"}, {1, "9.9"}, {49, "5.0"}, {50, "0.0"}, {5, "-0.5"}, {95, "-10.0"}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.downPresses; ++i) Press(kKeyDown);
+        EXPECT_EQ(step(), c.shown);
+    }
+    const char* limit[3] = {"00", "30", "00"};
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(screen::ReadText(507, Reg().GetItemY(i), 2, 0), limit[i - 1]) << i;
+}
+
 TEST_F(RegulatorTrendTest, TheScreenFollowsATestStartedOrLeftElsewhere) {
     Open(kFlowLoop);
     CBaseControl& loop = *GetLoop(kFlowLoop);
@@ -327,6 +346,46 @@ TEST_F(AutotuneOnScreenTest, TestRunsToAProposalThatIsApplied) {
     EXPECT_FLOAT_EQ(*loop.GetProportionalFactorPtr(), expected.b);
     EXPECT_FLOAT_EQ(*loop.GetIntegralTimePtr(), expected.c);
     EXPECT_EQ(Reg().GetSubMode(), CRegTrendMode::kOperation);
+}
+
+TEST_F(RegulatorTrendTest, AProfileSetpointHasItsProgrammeBoxOnEitherScreen) {
+    // Loop 4 follows the profile "Программа": 2 + 3 + 2 + 3 + 3 minutes.
+    constexpr int kProfileLoop = 4;
+    Open(kProfileLoop);
+    ASSERT_EQ(Reg().GetLoopNumber(), kProfileLoop);
+    ASSERT_EQ(Reg().GetPenCount(), 3);
+    const auto boxTop = [] { return Reg().GetTop() + 3 * Reg().GetLegendRowHeight() + 27; };
+    const uint16_t box = PaletteColour(17);
+    int y0 = boxTop();
+    EXPECT_EQ(ReadTrimmed(544, y0 + 3, 9), Shown("Программа"));
+    EXPECT_EQ(Read(544, y0 + 12, 7), "0:13:00");
+    EXPECT_EQ(screen::PixelAt(639, y0 + 54), box);
+    // Under it on the full screen: the framed drawing of the profile.
+    EXPECT_EQ(screen::PixelAt(540, y0 + 150), box);
+    EXPECT_EQ(Read(590, y0 + 232, 7), "0:13:00");
+
+    // Half a screen has the box but no room for the drawing.
+    g_displayManager.EnterSplit();
+    DrawNow();
+    ASSERT_TRUE(Reg().IsHalf());
+    y0 = boxTop();
+    EXPECT_EQ(ReadTrimmed(544, y0 + 3, 9), Shown("Программа"));
+    EXPECT_EQ(Read(544, y0 + 12, 7), "0:13:00");
+    EXPECT_EQ(screen::PixelAt(639, y0 + 54), box);
+    EXPECT_NE(screen::PixelAt(540, y0 + 150), box);
+}
+
+TEST_F(RegulatorTrendTest, ACascadeLoopShowsItsPartnersBoxOnEitherScreen) {
+    Open(kCascadeLoop);
+    const auto boxY = [] { return Reg().GetLegendRowY(4) - 18; };
+    EXPECT_EQ(ReadTrimmed(542, boxY() + 4, 6), Shown("Каскад"));
+    EXPECT_EQ(screen::PixelAt(639, boxY()), PaletteColour(19));
+    g_displayManager.EnterSplit();
+    DrawNow();
+    ASSERT_TRUE(Reg().IsHalf());
+    EXPECT_EQ(Reg().GetLegendRowHeight(), 37);
+    EXPECT_EQ(ReadTrimmed(542, boxY() + 4, 6), Shown("Каскад"));
+    EXPECT_EQ(screen::PixelAt(639, boxY()), PaletteColour(19));
 }
 
 TEST_F(RegulatorTrendTest, CallerAndLoopNumbersOutsideTheLoops) {

@@ -162,6 +162,26 @@ TEST_F(TrendScreenTest, CurveRowsFollowTheSamples) {
     EXPECT_EQ(screen::ReadText(519, rowOf(2047) - 3, 2, 0), "01");
 }
 
+TEST_F(TrendScreenTest, ThickCurvesDoubleTheirLinesButNotALonePoint) {
+    g_commonConfig.reportFlags = static_cast<uint8_t>(g_commonConfig.reportFlags | 0x04);
+    CDispTrend& pen = *g_trendPens.Create<CRegTrend>(0);
+    pen.SetSource(kFlowLoopCode, 0);
+    uint16_t* s = pen.GetSamples();
+    for (int i = 0; i < kTrendPlotPoints; ++i) s[i] = 4095;
+    s[100] = 2047;          // alone between gaps
+    for (int i = 200; i < 210; ++i) s[i] = 2047;
+    g_graphics.FillRect(0, 0, 639, 479, 15, true);
+    pen.DrawCurve(0, false, 0, 4095, kTrendPlotPoints, 1, 9, false);
+
+    const uint16_t ink = PaletteColour(pen.GetColour());
+    const int row = 466 - static_cast<int>(2047.0f * (443.0f / 4095.0f) + 1.49f);
+    EXPECT_EQ(screen::PixelAt(30 + 100, row), ink);
+    EXPECT_EQ(screen::PixelAt(30 + 100, row - 1), PaletteColour(15)) << "a lone point is one pixel";
+    EXPECT_EQ(screen::PixelAt(30 + 205, row), ink);
+    EXPECT_EQ(screen::PixelAt(30 + 205, row - 1), ink) << "lines are drawn twice, one pixel higher";
+    EXPECT_EQ(screen::PixelAt(30 + 205, row - 2), PaletteColour(15));
+}
+
 TEST_F(TrendScreenTest, ZoomAndOffsetKeysStoreTheView) {
     MakeArchiveChannel(1, 0, 0);
     MakeGroup(0, false, {1}, 3, 2);
