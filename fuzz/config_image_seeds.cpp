@@ -139,6 +139,17 @@ int main(int argc, char** argv) {
                                                     kSoft2, kSoft3}})));
     WritePatches("journal-keys", Script(Steps({{kMenu}}) + Item(8, 9) + Steps({{kEnter, kDown, kDown, kUp, kSoft1, kSoft2,
                                                                             kSoft3, kSoft4, kRight, kLeft}})));
+    // each entry of the two submenus (channel settings, display groups);
+    for (int sub = 1; sub <= 5; ++sub) {
+        const auto steps = enter + Steps({{kEnter}}) + Item(sub, 5) +
+                           Steps({{kEnter, kDown, kEnter, kUp, kEnter, kDown, kDown, kEnter, kSoft2, kSoft3}});
+        WritePatches("configure-channels" + std::to_string(sub), Script(steps));
+    }
+    for (int sub = 1; sub <= 3; ++sub) {
+        const auto steps = enter + Item(9, 12) + Steps({{kEnter}}) + Item(sub, 3) +
+                           Steps({{kEnter, kDown, kEnter, kUp, kEnter, kSoft2, kDown, kEnter}});
+        WritePatches("configure-groups" + std::to_string(sub), Script(steps));
+    }
     // rows of the settings screens edited: ENTER, a step, ENTER.
     for (int item = 1; item <= 9; ++item) {
         const auto steps = enter + Item(item, 12) +

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -55,7 +54,6 @@ void FuzzFlashStore::Clear() {
     if (mincore(b.data, b.size, b.resident.data()) != 0) std::abort();
     size_t count = 0;
     for (unsigned char r : b.resident) count += r & 1u;
-    if (getenv("FF_DEBUG")) fprintf(stderr, "resident %zu\n", count);
     if (count > kResidentLimit) {
         if (madvise(b.data, b.size, MADV_DONTNEED) != 0) std::abort();
         return;
