@@ -4,6 +4,7 @@
 // back to the same generators and plant objects (and so would save to the
 // same bytes again).
 #include <dlfcn.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 #include <unistd.h>
 
@@ -103,12 +104,17 @@ void UsePlainAllocatorForXml() {
     Check(xmlMemSetup(XmlFree, XmlMalloc, XmlRealloc, XmlStrdup) == 0);
 }
 
+// The reader's messages on a bad encoding, which it prints whatever its
+// options say, would fill the run's log; the load's result says as much.
+NOT_STEERING void IgnoreXmlMessage(void*, const char*, ...) {}
+
 }  // namespace
 
 // The device runs on the built-in image from the start; the runs change only
 // the channels' values, which each run's end puts back.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     UsePlainAllocatorForXml();
+    xmlSetGenericErrorFunc(nullptr, IgnoreXmlMessage);
     // The files in memory unless TMPDIR says otherwise: writing them to a
     // disk would cost more than the rest of a run.
     const char* base = std::getenv("TMPDIR");
