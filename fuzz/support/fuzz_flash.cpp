@@ -12,8 +12,9 @@
 namespace {
 
 // Past this many resident pages a clear hands every page back to the
-// system rather than zeroing them (16 MiB at 4 KiB pages).
-constexpr size_t kResidentLimit = 4096;
+// system rather than zeroing them (4 MiB at 4 KiB pages, about twice what
+// one run writes: past that, zeroing costs more than the faults after a drop).
+constexpr size_t kResidentLimit = 1024;
 
 struct Block {
     uint8_t* data = nullptr;
