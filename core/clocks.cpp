@@ -12,6 +12,7 @@
 
 uint32_t g_clockStatus = 0;
 volatile uint8_t g_watchdogFeedRegister = 0;
+uint8_t g_networkPresent = 0;
 
 CRT_Clock g_rtClock;
 CDallas g_dallasClock;
@@ -21,6 +22,7 @@ namespace {
 const StateReset kStateReset([] {
     g_clockStatus = 0;
     g_watchdogFeedRegister = 0;
+    g_networkPresent = 0;
     Renew(g_rtClock);
     Renew(g_dallasClock);
     Renew(g_clockSelector);
@@ -138,4 +140,8 @@ void InitHardware() {
     g_rtClock.CheckValidity();
     g_dallasClock.bus = nullptr;
     g_clockSelector.SelectClock();
+    // The network interface's pin reads high: no interface, nothing to start.
+    g_networkPresent = 0;
 }
+
+bool IsNetworkPresent() { return g_networkPresent != 0; }

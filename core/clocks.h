@@ -69,3 +69,8 @@ extern CClockSelector g_clockSelector;
 // Hardware bring-up of the device layer.
 void PreInitHardware();
 void InitHardware();
+
+// The network interface: its presence pin always reads high here, so it is
+// never present and the network settings' address rows stay grey.
+extern uint8_t g_networkPresent;
+bool IsNetworkPresent();

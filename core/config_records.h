@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/channel_ref.h"
+
 namespace config_detail {
 inline uint16_t LoadU16(const uint8_t* p) {
     uint16_t v;
@@ -457,6 +459,8 @@ struct LoopConfig {
     uint8_t GetMaxPulse() const { return maxPulse; }
     uint8_t GetConfiguredParameterSet() const { return config_detail::Field(parameterSet, 0, 1); }
     uint8_t GetSetpointSourceKind() const { return config_detail::Field(setpointOptions, 0, 2); }
+    bool IsChannelSource() const { return GetSetpointSourceKind() == kChannelSource; }
+    bool IsEvaluatorSource() const { return GetSetpointSourceKind() == kEvaluatorSource; }
     bool IsTravelTimeX5() const { return config_detail::Bit(setpointOptions, 2); }
     uint8_t GetEditStepCode() const { return config_detail::Field(setpointOptions, 3, 3); }
     float GetSetpointLow() const { return setpointLow; }
@@ -466,6 +470,16 @@ struct LoopConfig {
     bool IsRemoteFromInput() const { return config_detail::Bit(remoteOptions, 2); }
     bool IsRemoteRatioMultiplied() const { return config_detail::Bit(remoteOptions, 3); }
     bool KeepsSetpointOnAutomatic() const { return config_detail::Bit(remoteOptions, 4); }
+    // The remote setpoint comes from an input channel (never with a cascade
+    // partner, which gives the setpoint itself).
+    bool HasInputSetpointSource() const {
+        return GetPairUse() != 1 && IsRemoteFromInput() && GetRemoteSource() < kFlatChannelCount;
+    }
+    // The PV is a network channel: the loop mirrors a loop of another device.
+    bool IsPvExternal() const {
+        const uint16_t f = GetPvChannelField();
+        return f > kFlatFirstExternal && f <= kFlatChannelCount;
+    }
 };
 static_assert(sizeof(LoopConfig) == 80);
 

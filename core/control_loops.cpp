@@ -619,11 +619,11 @@ bool CMainControl::HasCascadeLoop() const { return LoopHasCascade(*GetMainConfig
 bool CMainControl::HasEvaluatorSetpointSource() const {
     const MainLoopConfig& c = *GetMainConfig();
     const uint16_t src = c.GetRemoteSource();
-    return !HasCascadeLoop() && !HasInputSetpointSource() && LoopIsEvaluatorSource(c) && src >= kFlatFirstCalculated &&
+    return !HasCascadeLoop() && !HasInputSetpointSource() && c.IsEvaluatorSource() && src >= kFlatFirstCalculated &&
            src < kFlatFirstExternal;
 }
 
-bool CMainControl::HasInputSetpointSource() const { return LoopHasInputSetpointSource(*GetMainConfig()); }
+bool CMainControl::HasInputSetpointSource() const { return GetMainConfig()->HasInputSetpointSource(); }
 
 bool CMainControl::IsConfigured() const {
     if (HasCascadeLoop()) {

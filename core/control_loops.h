@@ -113,19 +113,9 @@ extern float g_loopPvFilter[kLoopCount][kLoopFilterCapacity];
 // LoopConfig readers beside the record's own accessors.
 
 inline bool LoopHasCascade(const LoopConfig& c) { return c.GetPairUse() == 1; }
-inline bool LoopIsChannelSource(const LoopConfig& c) {
-    return c.GetSetpointSourceKind() == LoopConfig::kChannelSource;
-}
-inline bool LoopIsEvaluatorSource(const LoopConfig& c) {
-    return c.GetSetpointSourceKind() == LoopConfig::kEvaluatorSource;
-}
 // The record names the cycle program as its setpoint source (whether the
 // pair is a cascade is the loop's question, CBaseControl::IsCycleControlled).
 inline bool LoopIsCycleSource(const LoopConfig& c) { return c.GetSetpointSourceKind() == LoopConfig::kCycleSource; }
-// A main record takes its remote setpoint from an input channel.
-inline bool LoopHasInputSetpointSource(const MainLoopConfig& c) {
-    return !LoopHasCascade(c) && c.IsRemoteFromInput() && c.GetRemoteSource() < 340;
-}
 // The valve travel time in seconds.
 inline uint32_t LoopTravelSeconds(const LoopConfig& c) {
     return c.GetTravelTime() * (c.IsTravelTimeX5() ? 5u : 1u);
@@ -135,7 +125,6 @@ inline CChannelRef LoopPvChannel(const LoopConfig& c) {
     const uint16_t f = c.GetPvChannelField();
     return CChannelRef::FromFlatIndex(f == 0 ? 0 : f - 1);
 }
-inline bool LoopIsPvExternal(const LoopConfig& c) { return LoopPvChannel(c).IsExternal(); }
 
 // ---------------------------------------------------------------------------
 // The loop objects

@@ -215,6 +215,14 @@ void CommitHardwareConfig() {
     UpdateLoopsStoppedFlag();
 }
 
+void CommitModuleConfig() {
+    constexpr uint32_t kFirst = 7;
+    constexpr uint32_t kLength = sizeof(HardwareConfig) - kFirst;
+    uint8_t* modules = reinterpret_cast<uint8_t*>(&g_hardwareConfig) + kFirst;
+    std::memcpy(modules, reinterpret_cast<const uint8_t*>(&g_hardwareWorkingCopy) + kFirst, kLength);
+    WriteEeprom(GetConfigRecordAddress(modules), kLength, modules);
+}
+
 void WriteConfigToEeprom() {
     // Refused by the EEPROM: the records are kept in RAM only.
     WriteEeprom(GetConfigRecordAddress(&g_inputConfigs[0]), kConfigAreaSize, &g_inputConfigs[0]);

@@ -18,6 +18,9 @@ bool CheckAccessCode(uint8_t* code);
 // With repair, invalid bytes become 0 and the result is false when any was.
 bool ValidateHardwareConfig(HardwareConfig& record, bool repair);
 void CommitHardwareConfig();
+// The network settings' module commit: bytes 7-25 (the I/O modules) of the
+// working copy into the stored record, then the EEPROM asked to store them.
+void CommitModuleConfig();
 void WriteConfigToEeprom();
 
 // The device start (the scan thread is not running): hardware bring-up,

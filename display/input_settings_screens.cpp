@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace channel_rows;
+
 // ---------------------------------------------------------------------------
 // Texts
 
@@ -21,26 +23,12 @@ constexpr const char* kHeading = "Входной канал"_st;
 constexpr const char* kTypeCaption = "Тип:"_st;
 
 // Labels (at most 19 characters).
-constexpr const char* kOn = "Канал включён"_st;
 constexpr const char* kAsDiscrete = "Дискретный вход"_st;
-constexpr const char* kTag = "Обозначение"_st;
-constexpr const char* kUnit = "Единицы"_st;
 constexpr const char* kSignal = "Сигнал"_st;
 constexpr const char* kSensor = "Датчик"_st;
 constexpr const char* kView = "Вид на экране"_st;
-constexpr const char* kOnDelay = "Задержка вкл."_st;
-constexpr const char* kOffDelay = "Задержка откл."_st;
 constexpr const char* kOffDelayAveraging = "Задерж.откл./усред."_st;
 constexpr const char* kAveraging = "Усреднение, с"_st;
-constexpr const char* kArchive = "Архив учёта"_st;
-constexpr const char* kNoJournal = "Без журнала"_st;
-constexpr const char* kNoSignalling = "Без сигнализации"_st;
-constexpr const char* kLatching = "С фиксацией"_st;
-constexpr const char* kRelay = "Реле сигнализации"_st;
-constexpr const char* kJump = "Переход на экран"_st;
-constexpr const char* kJumpObject = "Номер экрана"_st;
-constexpr const char* kLow = "Нижний предел"_st;
-constexpr const char* kHigh = "Верхний предел"_st;
 constexpr const char* kBelow = "Расшир. вниз, мА"_st;
 constexpr const char* kAbove = "Расшир. вверх, мА"_st;
 constexpr const char* kRangeFault = "Выход - отказ"_st;
@@ -49,10 +37,6 @@ constexpr const char* kSpan = "Коррекция наклона"_st;
 constexpr const char* kZero = "Коррекция нуля"_st;
 constexpr const char* kHysteresisGiven = "Гистерезис, %"_st;
 constexpr const char* kHysteresisSpan = "Гист.,% / наклон"_st;
-constexpr const char* kLL = "LL"_st;
-constexpr const char* kL = "L"_st;
-constexpr const char* kH = "H"_st;
-constexpr const char* kHH = "HH"_st;
 constexpr const char* kSubtypeLabel = "Подтип входа"_st;
 constexpr const char* kAckKey = "Кнопка квитирования"_st;
 constexpr const char* kAlarmGroup = "Группа квитир."_st;
@@ -74,12 +58,10 @@ constexpr const char* kOvrStep = "Импульсов на OVR"_st;
 constexpr const char* kResetOutput = "Выход сброса"_st;
 
 // Headings.
-constexpr const char* kRangeHeading = "Диапазон"_st;
 constexpr const char* kCheckHeading = "Контроль"_st;
 constexpr const char* kProcessingHeading = "Обработка"_st;
 constexpr const char* kCorrectionHeading = "Коррекция"_st;
 constexpr const char* kHysteresisHeading = "Гистерезис"_st;
-constexpr const char* kLimitsHeading = "Уставки сигнализации"_st;
 constexpr const char* kNetworkHeading = "Чтение по сети"_st;
 constexpr const char* kCounterHeading = "Счётчик импульсов"_st;
 constexpr const char* kOvrNote1 = "OVR - шаг суммы"_st;
@@ -138,14 +120,7 @@ constexpr MenuOptions kFormatMenu{kFormatTexts};
 
 constexpr int kSwitchedOnRow = 3;  // +10 bit 5: every other field needs it
 
-constexpr RowDraft UnitRoller() { return Roller(9, kWholeByte, 21, ShowUnitCode, kUnitCodeChars); }
-constexpr RowDraft OnDelay() { return Roller(11, Bits(0, 1), 3, ShowOnDelayCode, kDelayCodeChars); }
-constexpr RowDraft OffDelay() { return Roller(11, Bits(2, 3), 3, ShowOffDelayCode, kDelayCodeChars); }
 constexpr RowDraft Averaging() { return Roller(42, kWholeByte, 25, ShowAveraging, kAveragingChars); }
-constexpr RowDraft ArchiveMode() { return Menu(37, Bits(0, 2), kArchiveModeMenu); }
-constexpr RowDraft Relay() { return Menu(10, Bits(6, 7), kAlarmRelayMenu); }
-constexpr RowDraft JumpMode() { return Menu(12, Bits(0, 2), kJumpModeMenu).Act(kCommitRedraw); }
-constexpr RowDraft JumpObject() { return Roller(12, Bits(3, 7), 20, ShowJumpObject, kJumpObjectChars); }
 constexpr RowDraft Extension(bool above) {
     return Roller(44, above ? Bits(4, 7) : Bits(0, 3), 15, ShowTenths, kTenthsChars);
 }
@@ -153,10 +128,6 @@ constexpr RowDraft SpanCorrection() { return Roller(38, kWholeByte, 198, ShowCor
 constexpr RowDraft ZeroCorrection() { return Roller(39, kWholeByte, 198, ShowCorrection, kCorrectionChars); }
 constexpr RowDraft HysteresisGiven() { return Check(43, 7).Act(kCommitRedraw); }
 constexpr RowDraft Hysteresis() { return Roller(43, Bits(0, 6), 50, ShowTenths, kTenthsChars); }
-constexpr RowDraft RangeLow() { return Float(13, 7, true); }
-constexpr RowDraft RangeHigh() { return Float(17, 7, true); }
-constexpr RowDraft LimitOn(LimitKind k) { return Check(11, 4 + static_cast<int>(k)).Act(kCommitRedraw); }
-constexpr RowDraft Limit(LimitKind k) { return Float(21 + 4 * static_cast<unsigned>(k), 7, true); }
 // The subtype menu sits on the header line, where the type name would be.
 constexpr RowDraft SubtypeAt(const MenuOptions& options, uint8_t mask) {
     return Menu(40, mask, options).Act(kCommitEnterAgain).At(304, 24);
@@ -173,31 +144,12 @@ constexpr auto HeaderRows() {
     });
 }
 
-constexpr auto TagAndUnitRows() { return std::to_array<RowDraft>({Lbl(kTag), Text(0, 9), Lbl(kUnit), UnitRoller()}); }
-
-constexpr auto DelayRows() {
-    return std::to_array<RowDraft>({Lbl(kOnDelay), OnDelay(), Lbl(kOffDelay), OffDelay()});
-}
-
 constexpr auto AveragingToSignallingRows() {
-    return std::to_array<RowDraft>({
-        Lbl(kAveraging), Averaging(),
-        Lbl(kArchive), ArchiveMode(),
-        Lbl(kNoJournal), Check(10, 0),
-        Lbl(kNoSignalling), Check(10, 4).Act(kCommitRedraw),
-    });
+    return JoinRows(std::to_array<RowDraft>({Lbl(kAveraging), Averaging()}), ArchiveToSignallingRows());
 }
 
 // The framed alarm rows after the signalling-off box (row signalling).
-constexpr auto AlarmRows(int signalling) {
-    return std::to_array<RowDraft>({
-        Box(), Box(),
-        Lbl(kLatching), Check(10, 2).Off(signalling),
-        Lbl(kRelay), Relay().Off(signalling),
-        Lbl(kJump), JumpMode().Off(signalling),
-        Lbl(kJumpObject), JumpObject().On(signalling + 8),
-    });
-}
+constexpr auto AlarmRows(int signalling) { return channel_rows::AlarmRows(signalling, 20); }
 
 // From the heading; squareRoot: the row that hides the span correction, -1 none.
 constexpr auto CorrectionRows(int squareRoot) {
@@ -209,18 +161,6 @@ constexpr auto HysteresisRows(int heading) {
     return std::to_array<RowDraft>({
         Head(kHysteresisHeading), Empty(), Lbl(kHysteresisGiven),
         HysteresisGiven(), Hysteresis().On(heading + 3),
-    });
-}
-
-// The four limits, each a line of its enable box and its value.
-constexpr auto LimitRows(int heading) {
-    const int first = heading + 4;  // the LL box
-    return std::to_array<RowDraft>({
-        Head(kLimitsHeading), Box(), Box(),
-        Lbl(kLL), LimitOn(kLimitLL), Limit(kLimitLL).On(first),
-        Lbl(kL), LimitOn(kLimitL), Limit(kLimitL).On(first + 3),
-        Lbl(kH), LimitOn(kLimitH), Limit(kLimitH).On(first + 6),
-        Lbl(kHH), LimitOn(kLimitHH), Limit(kLimitHH).On(first + 9),
     });
 }
 
@@ -454,7 +394,7 @@ constexpr auto kVoltageDrafts = LayOutRows<71>(
                  Lbl(kLatching), Check(10, 2).Off(24),                           // 26, 27
                  Empty(), Lbl(kRelay), Relay().Off(24),                          // 28-30
                  JumpMode().Off(24).Nl(),                                        // 31
-                 Lbl(kJumpObject), JumpObject().On(31),                          // 32, 33
+                 Lbl(kJumpObject), JumpObject(20).On(31),                        // 32, 33
                  Col(),
                  Head(kRangeHeading), Box(), Box(),                              // 34-36
                  Lbl(kLow), RangeLow(),                                          // 37, 38

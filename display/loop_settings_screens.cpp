@@ -523,7 +523,7 @@ bool CProgControl::IsItemVisible(int row) {
     const bool auxiliary = kind == kAuxiliary;
     const bool inputSource = loop->HasInputSetpointSource();
     if ((row == 3 || row == 4) && (auxiliary || inputSource)) return false;
-    if (LoopIsPvExternal(*c)) {
+    if (c->IsPvExternal()) {
         // The loop mirrors a loop of another device: nothing to regulate here.
         if (Listed("5-12, 16-17, 20-21, 24-26, 31-32, 45-50, 53-106", row)) return false;
         if (!cascade) {
@@ -540,7 +540,7 @@ bool CProgControl::IsItemVisible(int row) {
     if ((row == 31 || row == 32) && (cascade || inputSource)) return false;
     if ((row == 33 || row == 34) && loop->IsCycleControlled()) return false;
     if ((row == 9 || row == 10) &&
-        !(cascade || inputSource || LoopIsChannelSource(*c) || LoopIsEvaluatorSource(*c)))
+        !(cascade || inputSource || c->IsChannelSource() || c->IsEvaluatorSource()))
         return false;
     if ((row == 7 || row == 8) && loop->CanEnterRemote()) return false;
     if (!CProgScreen::IsItemVisible(row)) return false;

@@ -23,6 +23,11 @@
 #include "display/graphics.h"
 #include "display/input_settings_screens.h"
 #include "display/loop_settings_screens.h"
+#include "display/archive_settings_screens.h"
+#include "display/common_settings_screen.h"
+#include "display/evaluated_settings_screens.h"
+#include "display/group_settings_screens.h"
+#include "display/network_settings_screens.h"
 #include "display/menus.h"
 #include "display/mode_factory.h"
 #include "display/output_settings_screens.h"
@@ -333,21 +338,33 @@ int CProgCycleMode::OnKey(int key) {
 }
 
 // ---------------------------------------------------------------------------
-// The modes whose screens are still to be written show the empty screen.
+// Current outputs, event timers, loops and cycle programs.
 
-void CProgEvalMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
 void CProgAnalogOutMode::CreateScreen() { BuildScreen<CProgAnalogOutScr>(); }
-void CProgExtChanMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
 void CProgTimerMode::CreateScreen() { BuildScreen<CProgTimerScr>(); }
-void CProgTrendMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
 void CProgControlMode::CreateScreen() { BuildScreen<CProgControl>(); }
 void CProgCycleMode::CreateScreen() { BuildScreen<CProgCycleScr>(); }
-void CProgNetMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgNetParsMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgCommonMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgInterTrendMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgInterBarMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
-void CProgInterAnalogMode::CreateScreen() { BuildScreen<CProgEmptyScreen>(); }
+
+// ---------------------------------------------------------------------------
+// Evaluated channels, network channels, archive channels, the general and
+// network settings and the display groups.
+
+void CProgEvalMode::CreateScreen() {
+    const unsigned n = static_cast<unsigned>(index_);
+    switch (n < kEvalConfigCount ? g_evalConfigs[n].GetKind() : uint8_t{EvalConfig::kFormula}) {
+    case EvalConfig::kProfile: BuildScreen<CCntTScreen>(); break;
+    case EvalConfig::kTable: BuildScreen<CCntTblScreen>(); break;
+    default: BuildScreen<CCntFScreen>(); break;
+    }
+}
+void CProgExtChanMode::CreateScreen() { BuildScreen<CProgOuterChannelScr>(); }
+void CProgTrendMode::CreateScreen() { BuildScreen<CProgTrendScr>(); }
+void CProgNetMode::CreateScreen() { BuildScreen<CProgNetScr>(); }
+void CProgNetParsMode::CreateScreen() { BuildScreen<CProgNetParScr>(); }
+void CProgCommonMode::CreateScreen() { BuildScreen<CProgCommonScr>(); }
+void CProgInterTrendMode::CreateScreen() { BuildScreen<CProgInterTrendScr>(); }
+void CProgInterBarMode::CreateScreen() { BuildScreen<CProgInterBarScr>(); }
+void CProgInterAnalogMode::CreateScreen() { BuildScreen<CProgInterAnalogScr>(); }
 
 int CProgTrendMode::GetObjectCount() const { return static_cast<int>(GetArchiveChannelsInUse()); }
 

@@ -6,8 +6,7 @@
 // was accepted.
 //
 // A mode builds its screen in its own storage with BuildScreen<T>() from
-// CreateScreen; a screen class must fit kScreenStorageSize. Modes whose own
-// screens are not written yet build CProgEmptyScreen.
+// CreateScreen; a screen class must fit kScreenStorageSize.
 #include <cstddef>
 #include <cstdint>
 #include <new>

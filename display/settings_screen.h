@@ -140,15 +140,6 @@ protected:
     ~CProgScrRoll() = default;
 };
 
-// The screen of a settings mode whose own screens are not built: no rows.
-class CProgEmptyScreen final : public CProgScrRoll {
-public:
-    using CProgScrRoll::CProgScrRoll;
-    const DialogItemDesc* GetItem(int) override { return nullptr; }
-    int GetItemCount() override { return 0; }
-    void* GetItemData(int) override { return nullptr; }
-};
-
 // Booleans of rows for the rows they control.
 bool GetRollerState(const DialogItemDesc* row, const void* record);
 bool GetCheckState(const DialogItemDesc* row, const void* record);

@@ -10,7 +10,17 @@
 #include "core/pulse_outputs.h"
 #include "core/startup.h"
 #include "display/display_manager.h"
+#include "display/archive_settings_screens.h"
+#include "display/common_settings_screen.h"
+#include "display/cycle_settings_screen.h"
+#include "display/evaluated_settings_screens.h"
+#include "display/group_settings_screens.h"
 #include "display/input_settings_screens.h"
+#include "display/loop_settings_screens.h"
+#include "display/menus.h"
+#include "display/network_settings_screens.h"
+#include "display/output_settings_screens.h"
+#include "display/popups.h"
 #include "display/settings_modes.h"
 #include "tests/support/display_fixture.h"
 
@@ -117,10 +127,8 @@ TEST_F(SettingsModeTest, LoopStepsPassOverLoopsWithoutAScreenOfTheirOwn) {
     EXPECT_EQ(Current()->GetIndex(), 0);
 }
 
-TEST_F(SettingsModeTest, ModesWithoutScreensOfTheirOwnStillStep) {
+TEST_F(SettingsModeTest, ModesStepThroughTheirObjectsAndWrap) {
     Show(kModeEvalSettings, 23);
-    EXPECT_EQ(Prog().GetScreen()->GetItemCount(), 0);
-    EXPECT_EQ(Prog().GetScreen()->GetCurrentRow(), 255);
     Press(kKeySoft3);
     EXPECT_EQ(Current()->GetIndex(), 0);
     Show(kModeCommonSettings, 0);
@@ -132,6 +140,63 @@ TEST_F(SettingsModeTest, ModesWithoutScreensOfTheirOwnStillStep) {
     EXPECT_EQ(Current()->GetIndex(), 0);
     Press(kKeyMenu);  // MENU opens the configuration menu
     EXPECT_EQ(g_displayManager.GetMenu().GetKind(), kMenuConfiguration);
+}
+
+template <class T>
+bool ScreenIsA(CProgScreen* s) {
+    return dynamic_cast<T*>(s) != nullptr;
+}
+
+// Each entry of the configuration menu, and of its two submenus, opens its
+// mode on a screen of its own with rows to edit.
+TEST_F(SettingsModeTest, EveryEntryOfTheConfigurationMenuOpensItsScreen) {
+    struct Entry {
+        int item;     // 0-based entry of the configuration menu
+        int subItem;  // 0-based entry of its submenu, -1 none
+        int mode;
+        bool (*isScreen)(CProgScreen*);
+    };
+    const Entry entries[] = {
+        {0, 0, kModeInputSettings, ScreenIsA<CInpEmptyScreen>},
+        {0, 1, kModeEvalSettings, ScreenIsA<CCntScreen>},
+        {0, 2, kModeOutputSettings, ScreenIsA<CProgOutScr>},
+        {0, 3, kModeAnalogOutSettings, ScreenIsA<CProgAnalogOutScr>},
+        {0, 4, kModeExtChanSettings, ScreenIsA<CProgOuterChannelScr>},
+        {1, -1, kModeTimerSettings, ScreenIsA<CProgTimerScr>},
+        {2, -1, kModeArchiveSettings, ScreenIsA<CProgTrendScr>},
+        {3, -1, kModeLoopSettings, ScreenIsA<CProgControl>},
+        {4, -1, kModeCycleSettings, ScreenIsA<CProgCycleScr>},
+        {5, -1, kModeNetSettings, ScreenIsA<CProgNetScr>},
+        {6, -1, kModeNetParsSettings, ScreenIsA<CProgNetParScr>},
+        {7, -1, kModeCommonSettings, ScreenIsA<CProgCommonScr>},
+        {8, 0, kModeTrendGroupSettings, ScreenIsA<CProgInterTrendScr>},
+        {8, 1, kModeBarGroupSettings, ScreenIsA<CProgInterBarScr>},
+        {8, 2, kModeGridSettings, ScreenIsA<CProgInterAnalogScr>},
+    };
+    const auto moveTo = [this](const CMenuPopup& menu, int item) {
+        for (int tries = 0; tries < 16 && menu.GetCursor() != item; ++tries)
+            Press(menu.GetCursor() < item ? kKeyDown : kKeyUp);
+        ASSERT_EQ(menu.GetCursor(), item);
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.mode);
+        Press(kKeyMenu);
+        ASSERT_EQ(g_displayManager.GetMenu().GetKind(), kMenuConfiguration);
+        moveTo(g_displayManager.GetMenu(), e.item);
+        Press(kKeyEnter);
+        if (e.subItem >= 0) {
+            ASSERT_NE(g_displayManager.GetPopupFlags() & kPopupSubMenu, 0);
+            moveTo(g_displayManager.GetSubMenu(), e.subItem);
+            Press(kKeyEnter);
+        }
+        ASSERT_EQ(g_displayManager.GetPopupFlags(), 0);
+        ASSERT_EQ(Current()->GetModeId(), e.mode);
+        CProgScreen* screen = Prog().GetScreen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(e.isScreen(screen));
+        EXPECT_GT(screen->GetItemCount(), 2);
+        EXPECT_NE(screen->GetCurrentRow(), 255);
+    }
 }
 
 TEST_F(SettingsModeTest, CycleParticipantsStepOnlyOnADefinedProgram) {

@@ -144,6 +144,15 @@ void CheckRowTable(const char* name, int rows, const std::function<const DialogI
             EXPECT_EQ(offset, f->second.offset);
             EXPECT_EQ(mask, f->second.mask);
             EXPECT_EQ(count, f->second.count);
+            if (f->second.action != ExpectedField::kUnchecked) {
+                EXPECT_EQ(GetPostCommitAction(row), f->second.action);
+            }
+            if (f->second.control != ExpectedField::kUnchecked) {
+                EXPECT_EQ(control - 1, f->second.control);
+                if (control != 0) {
+                    EXPECT_EQ(GetShowWhenOff(row), f->second.whenOff);
+                }
+            }
         }
         EXPECT_LE(offset + GetRowFieldSize(row), recordSizeOf(r));
         EXPECT_TRUE(ValuesFitField(*row));
@@ -166,4 +175,10 @@ void CheckRowTable(const char* name, int rows, const std::function<const DialogI
             EXPECT_LE(row->GetY() + (type == kRowBox ? row->height : 12), 479);
         }
     }
+}
+
+void CheckRowTable(const char* name, CProgScreen& screen, const std::vector<ExpectedField>& expected) {
+    CheckRowTable(
+        name, screen.GetItemCount(), [&](int r) { return screen.GetItem(r); },
+        [&](int r) { return screen.GetItemDataSize(r); }, expected);
 }

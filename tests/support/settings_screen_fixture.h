@@ -61,12 +61,18 @@ private:
 // What a row of a table edits, as the checks against the records write it:
 // count is the roller's largest value, the menu's options + 1, the
 // channel's category, the text's or the number's cells (0 for a check box).
+// Where given, also its post-commit action and its controlling row (-1
+// none; whenOff: active while that row is false).
 struct ExpectedField {
+    static constexpr int kUnchecked = -2;
     int row;
     uint32_t type;
     unsigned offset;
     uint8_t mask;
     int count;
+    int action = kUnchecked;
+    int control = kUnchecked;
+    bool whenOff = false;
 };
 
 // Whether every value a row can store fits its bit field.
@@ -79,3 +85,5 @@ bool ValuesFitField(const DialogItemDesc& row);
 // inside the table, labels are static; every row lies inside the work area.
 void CheckRowTable(const char* name, int rows, const std::function<const DialogItemDesc*(int)>& rowOf,
                    const std::function<unsigned(int)>& recordSizeOf, const std::vector<ExpectedField>& expected);
+// The same for a screen's rows and the records it gives them.
+void CheckRowTable(const char* name, CProgScreen& screen, const std::vector<ExpectedField>& expected);
