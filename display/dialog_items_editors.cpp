@@ -54,6 +54,10 @@ constexpr int kFormulaTableX = 106;
 constexpr int kFormulaTableWidth = 232;
 constexpr int kFormulaTableHeight = 92;
 
+// The formula line marks tokens hidden on its left with code 197 of the
+// device font (the right side takes the right scroll mark).
+constexpr uint8_t kFormulaLeftMark = 197;
+
 constexpr auto kFormulaValid = "Формула верна"_dt;
 constexpr auto kFormulaInvalid = "Ошибка в формуле"_dt;
 constexpr auto kInsertCaption = "Вставка"_dt;
@@ -472,7 +476,7 @@ void CFormula::DrawLine(unsigned foreground, unsigned background) {
     const int width = row_->width;
     g_graphics.SetColours(foreground, background);
     g_graphics.SetCursor(x0, y);
-    g_graphics.PutChar(firstVisible_ > 0 ? kCodeLeftScrollMark : ' ', kFontMedium, false);
+    g_graphics.PutChar(firstVisible_ > 0 ? kFormulaLeftMark : ' ', kFontMedium, false);
     int used = 0;
     int k = firstVisible_;
     for (; k < tokenCount_; ++k) {

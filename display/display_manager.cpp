@@ -454,7 +454,8 @@ void CDisplayManager::DrawSoftKeyCellColoured(int cell, int state, SoftKeyLabel 
     g_graphics.FillRect(0, top, 25, kCellBottom[cell - 1], fill, true);
     g_graphics.DrawHLine(0, 25, top - 1, kColourNearBlack, true);
     if (label == nullptr) return;
-    g_graphics.SetForeColour(pressed ? kColourSoftKey : (alert ? kColourWhite : kColourNearBlack));
+    // The shortcut's cell is red; its label keeps the usual ink.
+    g_graphics.SetForeColour(pressed ? kColourSoftKey : kColourNearBlack);
     for (int row = 0; row < kSoftKeyRows; ++row) {
         if (label[row] == nullptr) continue;
         g_graphics.SetCursor(0, top + 8 + 8 * row);

@@ -168,7 +168,8 @@ void FillMenuDisabledFlags(int kind, uint8_t* flags, int size) {
 int FindCheckTarget(int start, int direction) {
     int group = start >= 0 && start <= 10 ? start : 0;
     for (int tries = 0; tries < 11; ++tries) {
-        if (!(direction == 3 && tries == 0)) {
+        // Any direction but back and forward tests the given group first.
+        if (direction == 1 || direction == 2 || tries > 0) {
             if (direction == 1) group = group == 0 ? 10 : group - 1;
             else group = group == 10 ? 0 : group + 1;
         }

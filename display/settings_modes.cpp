@@ -488,9 +488,16 @@ void CProgCheckMode::DrawInputValues(int p) {
         const CAbstractInput* input = GetInputObject(ref);
         if (input == nullptr) continue;
         g_graphics.SetCursor(kCheckValueX, kCheckFirstLine + kCheckLinePitch * static_cast<int>(n));
-        if (input->HasFault()) g_graphics.PutCharRepeated('*', 7, kFontMedium, false);
-        else if (input->IsOff()) g_graphics.PutCharRepeated('-', 7, kFontMedium, false);
-        else PutOneDecimal(input->GetValue(ref), 7);
+        if (input->HasFault()) {
+            g_graphics.PutCharRepeated('*', 7, kFontMedium, false);
+        } else if (input->IsOff()) {
+            g_graphics.PutCharRepeated('-', 7, kFontMedium, false);
+        } else {
+            // Six wide; the seventh cell is cleared so that a fault mark
+            // shown before leaves nothing behind.
+            PutOneDecimal(input->GetValue(ref), 6);
+            g_graphics.PutSpaces(1, kFontMedium);
+        }
     }
     const uint8_t kind = GetChannelModuleKind(first);
     if (kind == 2 || kind == 5 || kind == 7) {

@@ -156,6 +156,12 @@ public:
     bool IsUpper() const { return upper_ != 0; }
     void SetHalf(bool half) { half_ = half ? 1 : 0; }
     void SetUpper(bool upper) { upper_ = upper ? 1 : 0; }
+    // The state code last drawn for item i, in the array of this mode's
+    // half (views/screen_helpers.cpp keeps the arrays). The other forms
+    // keep the namespace-level ones usable inside the modes.
+    uint8_t& GetStateCacheByte(int i) const;
+    static uint8_t& GetStateCacheByte(bool lowerHalf, int i);
+    static uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i) { return mode.GetStateCacheByte(i); }
 
     // Copies the whole mode into another storage (the split screen moves a
     // mode between the full screen and a half this way); null when it does

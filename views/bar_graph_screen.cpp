@@ -11,6 +11,7 @@
 #include "core/input_objects.h"
 #include "display/char_table.h"
 #include "display/display_manager.h"
+#include "display/fonts.h"
 #include "display/graphics.h"
 #include "views/screen_helpers.h"
 
@@ -20,7 +21,6 @@ constexpr int kFirstLoopObject = 340;
 constexpr int kObjectsEnd = 348;  // channels 0-339, loops 340-347
 constexpr int kRows = 12;
 constexpr int kScale = 500;  // horizontal bars
-constexpr int kAdv = 6;      // font 0
 
 constexpr unsigned kWhite = kColourWhite;
 constexpr unsigned kBlack = kColourBlack;
@@ -83,21 +83,6 @@ int UnitOf(CChannelRef ref) {
     return record != nullptr && GetChannelSettingsSize(ref) > 9 ? record[9] : -1;
 }
 
-// H or L (blinking until silenced) and the same again for an outer limit,
-// with a pixel column after them, on the alarm colour; an inactive channel
-// gets the area in white.
-void DrawAlarmMark(const CAbstractInput& input, unsigned colour, int x, int y) {
-    const unsigned back = AlarmColour(input, kWhite);
-    if (!input.IsActive()) {
-        g_graphics.FillRect(x, y, x + 2 * kAdv, y + 7, back, true);
-        return;
-    }
-    const unsigned text = back == kColourRed ? kWhite : back == kColourYellow ? kBlack : colour;
-    g_graphics.SetColours(text, back);
-    PutAlarmMarksAt(input, x, y, kFontSmall);
-    g_graphics.DrawVLine(x + 2 * kAdv, y, y + 7, back, true);
-}
-
 // The value text of a bar's header, or what stands instead of it.
 void PutBarValue(const CAbstractInput& input, CChannelRef ref, int x, int y, int font) {
     if (input.HasFault()) {
@@ -112,6 +97,27 @@ void PutBarValue(const CAbstractInput& input, CChannelRef ref, int x, int y, int
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Alarm mark
+
+// H or L (blinking until silenced) and the same again for an outer limit,
+// with a pixel column after them, on the alarm colour; an inactive channel
+// gets the area in white. At the cursor.
+void CBarsMode::DrawAlarmMark(const CAbstractInput& input, unsigned colour, int font) {
+    const int f = font >= 0 && font < 6 ? font : kFontSmall;
+    const int x = g_graphics.GetCursorX(), y = g_graphics.GetCursorY();
+    const int width = 2 * kFontAdvance[f], bottom = y + kFontHeight[f] - 1;
+    const unsigned back = AlarmColour(input, kWhite);
+    if (!input.IsActive()) {
+        g_graphics.FillRect(x, y, x + width, bottom, back, true);
+        return;
+    }
+    const unsigned text = back == kColourRed ? kWhite : back == kColourYellow ? kBlack : colour;
+    g_graphics.SetColours(text, back);
+    PutAlarmMarksAt(input, x, y, f);
+    g_graphics.DrawVLine(x + width, y, bottom, back, true);
+}
 
 // ---------------------------------------------------------------------------
 // Record and state
@@ -415,8 +421,9 @@ void CBarsMode::DrawVBar(const VerticalBar& bar, CChannelRef channel, bool full)
     if (n < H) g_graphics.FillRect(b + 2, ty, b + bw, by - std::max(n, 1), channelBar ? kEmptyScale : kWhite, true);
 
     if (channelBar) {
-        if (IsHalf()) DrawAlarmMark(*input, C, x + 2, ty - 4);
-        else DrawAlarmMark(*input, C, bx - 26, ty + 8);
+        if (IsHalf()) g_graphics.SetCursor(x + 2, ty - 4);
+        else g_graphics.SetCursor(bx - 26, ty + 8);
+        DrawAlarmMark(*input, C, kFontSmall);
     }
 }
 
@@ -481,7 +488,8 @@ void CBarsMode::DrawHBar(int row, CChannelRef channel, bool full, int y) {
     const unsigned fill = active && !input->IsSilenced() && IsBlinkDark() ? C : V;
     if (n > 0) g_graphics.FillRect(x0 + 1, y + 9, x0 + n, y + 17, active && input->IsAlarmSignalled() ? fill : C, true);
     if (n < kScale) g_graphics.FillRect(x0 + 1 + n, y + 9, x0 + kScale, y + 17, kEmptyScale, true);
-    DrawAlarmMark(*input, C, x0 + 444, y + 27);
+    g_graphics.SetCursor(x0 + 444, y + 27);
+    DrawAlarmMark(*input, C, kFontSmall);
 }
 
 // ---------------------------------------------------------------------------

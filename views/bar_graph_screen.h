@@ -66,6 +66,8 @@ private:
     void DrawVBar(const VerticalBar& bar, CChannelRef channel, bool full);
     void DrawHBar(int row, CChannelRef channel, bool full, int y);
     bool IsSelectedBar(const VerticalBar& bar) const;
+    // A channel's alarm mark in a font, at the cursor.
+    static void DrawAlarmMark(const CAbstractInput& input, unsigned colour, int font);
 
     int32_t loopPerBar_[kVerticalBars];
     int32_t selection_ = kNoSelection;

@@ -74,7 +74,11 @@ uint8_t& GetStateCacheByte(bool lowerHalf, int i) {
     return g_itemStateCache[lowerHalf ? 1 : 0][i];
 }
 
-uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i) { return GetStateCacheByte(IsLowerHalf(mode), i); }
+uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i) { return mode.GetStateCacheByte(i); }
+
+uint8_t& CDoubledShowMode::GetStateCacheByte(int i) const { return ::GetStateCacheByte(IsLowerHalf(*this), i); }
+
+uint8_t& CDoubledShowMode::GetStateCacheByte(bool lowerHalf, int i) { return ::GetStateCacheByte(lowerHalf, i); }
 
 // ---------------------------------------------------------------------------
 // Outputs

@@ -291,6 +291,24 @@ TEST_F(ItemTest, FormulaTokensInsertOverwriteAndStopAtTheirLimit) {
     EXPECT_EQ(record.tokens[50], 30);
 }
 
+TEST_F(ItemTest, TheFormulaLineMarksTokensHiddenOnEitherSide) {
+    FormulaRecord record;
+    record.length = 50;
+    for (int i = 0; i < 50; ++i) record.tokens[i] = static_cast<uint8_t>(35 + i % 10);  // digits
+    const DialogItemDesc row = FormulaRow();
+    const int x = row.GetX();
+    const int y = row.GetY();
+    const int rightMark = x + row.width - 16;
+    g_formulaItem.Activate(&row, &record);
+    EXPECT_EQ(screen::ReadText(x, y, 1, 1), " ");
+    EXPECT_EQ(static_cast<uint8_t>(screen::ReadText(rightMark, y, 1, 1)[0]), 187);
+    for (int i = 0; i < 49; ++i) g_formulaItem.OnKey(10);
+    ASSERT_GT(g_formulaItem.GetFirstVisible(), 0);
+    EXPECT_EQ(static_cast<uint8_t>(screen::ReadText(x, y, 1, 1)[0]), 197);
+    EXPECT_EQ(screen::ReadText(rightMark, y, 1, 1), " ");
+    g_formulaItem.OnKey(1);
+}
+
 TEST_F(ItemTest, DeletingTheOnlyFormulaTokenLeavesOneBlank) {
     FormulaRecord record;
     record.length = 2;

@@ -380,6 +380,17 @@ TEST_F(DisplayManagerTest, Cell7OffersTheShortcut) {
     DrawNow();
     EXPECT_EQ(screen::PixelAt(2, kCell7Top + 2), PaletteColour(kColourRed));
     EXPECT_EQ(ReadTrimmed(0, kCell7Top + 16, 4), Shown("Тре-"));
+    // Red fill, the label in the usual ink.
+    int ink = 0;
+    for (int y = kCell7Top + 16; y < kCell7Top + 32; ++y) {
+        for (int x = 0; x < 26; ++x) {
+            const uint16_t p = screen::PixelAt(x, y);
+            if (p == PaletteColour(kColourRed)) continue;
+            EXPECT_EQ(p, PaletteColour(kColourNearBlack)) << x << "," << y;
+            ++ink;
+        }
+    }
+    EXPECT_GT(ink, 0);
     // With a new annunciator bit too, the label is the device state's.
     g_annunciator.Raise(0x01, false);
     g_displayManager.RequestFullRedraw();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config_records.h"
+#include "core/input_channels.h"
+#include "core/input_objects.h"
 #include "core/control_loops.h"
 #include "core/pulse_outputs.h"
 #include "core/startup.h"
@@ -252,6 +254,32 @@ TEST_F(SettingsModeTest, TheCheckPageTestsCurrentsOnlyOnACurrentOutputGroup) {
     PressAll({kKeyDown, kKeyEnter});
     EXPECT_NE(Current()->GetModeId(), kModeCheck);
     EXPECT_FALSE(g_displayManager.IsCheckModeShown());
+}
+
+TEST_F(SettingsModeTest, TheCheckPageValueLeavesNoFaultMarkBehind) {
+    Show(kModeCheck, 0);
+    ASSERT_EQ(Current()->GetModeId(), kModeCheck);
+    CAbstractInput* input = GetInputObject(CChannelRef(0, 0));
+    ASSERT_NE(input, nullptr);
+    const uint32_t status = input->GetStatusFlags();
+    input->SetStatusBits(kStatusSensorFault);
+    Current()->Refresh(false);
+    EXPECT_EQ(Read(323, 80, 7, 1), "*******");
+    input->SetStatusFlags(status & ~kStatusFaultMask);
+    Current()->Refresh(false);
+    // The value takes six cells; the seventh is blank again.
+    const std::string shown = Read(323, 80, 7, 1);
+    EXPECT_EQ(shown.find('*'), std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), ' ') << shown;
+    EXPECT_NE(shown.find('.'), std::string::npos) << shown;
+}
+
+TEST_F(SettingsModeTest, CheckGroupSearchTestsTheGivenGroupUnlessSteppingBackOrForward) {
+    // Group 0 holds a module; the search from it finds it for any direction
+    // but back and forward.
+    for (int direction : {0, 3, 4}) EXPECT_EQ(FindCheckTarget(0, direction), 0) << direction;
+    EXPECT_NE(FindCheckTarget(0, 2), 0);
+    EXPECT_NE(FindCheckTarget(0, 1), 0);
 }
 
 }  // namespace
