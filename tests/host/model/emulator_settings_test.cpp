@@ -13,6 +13,7 @@
 #include "host/model/channel_texts.h"
 #include "host/model/host_channel.h"
 #include "host/model/settings_document.h"
+#include "host/model/signal_generators.h"
 #include "tests/support/demo_device.h"
 
 namespace {
@@ -88,6 +89,8 @@ TEST_F(EmulatorSettingsTest, BuiltInDocumentGivesTheDemoGeneratorsAndObjects) {
     for (uint32_t n : {0u, 7u, 256u, 263u, 768u, 775u}) {
         EXPECT_NE(std::find(nums.begin(), nums.end(), n), nums.end()) << n;
     }
+    // The document's generators: a sine of 240 s between 20 and 45 on
+    // "Темп 202" (num 257), every other one the constant 0.
     int constants = 0;
     for (const generator_record& r : settings_.generators()) {
         if (host_channel_number(r.channel) == 257) {
@@ -133,6 +136,10 @@ TEST_F(EmulatorSettingsTest, BuiltInDocumentGivesTheDemoGeneratorsAndObjects) {
 
 TEST_F(EmulatorSettingsTest, GeneratorsDriveTheirChannelsOncePerPass) {
     const CChannelRef sine(1, 1), constant(0, 3), driven(0, 0), contact(3, 2);
+    ASSERT_TRUE(settings_.set_type(constant, 0));
+    ASSERT_TRUE(settings_.set_period(constant, 0.0f));
+    ASSERT_TRUE(settings_.set_type(contact, 0));
+    ASSERT_TRUE(settings_.set_period(contact, 0.0f));
     StoreSimulatedValue(driven, 33.0f);
     StoreSimulatedValue(constant, 50.0f);
     // 60 s after the load: the sine is at its low, a quarter period in.
@@ -165,6 +172,7 @@ TEST_F(EmulatorSettingsTest, GeneratorsDriveTheirChannelsOncePerPass) {
 
 TEST_F(EmulatorSettingsTest, ValuesOutsideTheRangeAreClampedUnlessTheyAreAFault) {
     const CChannelRef flow(0, 3);  // range 0-100
+    settings_.set_type(flow, 0);
     settings_.set_period(flow, 150.0f);
     settings_.step_generators_at(1.0f);
     EXPECT_EQ(Value(flow), 100.0);

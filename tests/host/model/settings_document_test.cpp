@@ -36,10 +36,15 @@ void CheckNumberText() {
         const char* text;
     } singles[] = {{100.0f, "100"}, {0.3f, "0,3"}, {1.1f, "1,1"}, {-2.5f, "-2,5"}, {240.0f, "240"},
                    {0.0f, "0"}, {-0.0f, "0"}, {1e20f, "1E+20"}, {1.0000001f, "1,0000001"}, {1234567.0f, "1234567"},
+                   {100000.0f, "100000"}, {1e-4f, "0,0001"}, {1.5e-5f, "0,000015"}, {1e7f, "1E+07"},
+                   {-2.5e-6f, "-2,5E-06"},
                    {std::numeric_limits<float>::quiet_NaN(), "0"}, {std::numeric_limits<float>::infinity(), "0"}};
     for (const Single& s : singles) EXPECT_EQ(format_single(s.v), s.text);
     EXPECT_EQ(format_double(0.1 + 0.2), "0,30000000000000004");
     EXPECT_EQ(format_double(1.1), "1,1");
+    EXPECT_EQ(format_double(2e6), "2000000");
+    EXPECT_EQ(format_double(123456789012345.0), "123456789012345");
+    EXPECT_EQ(format_double(1e15), "1E+15");
     EXPECT_EQ(format_integer(-4000), "-4000");
 
     struct Parse {
@@ -419,6 +424,30 @@ TEST_F(SettingsDocumentTest, ReadingIsTolerantOfWhatADocumentLacksOrGetsWrong) {
     }
 }
 
+TEST(SettingsDocumentReasons, AShortRussianPhraseWithTheLineAndColumn) {
+    struct Case {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"", "файл пуст или не является документом XML"},
+        {"<?xml version=\"1.0\"?>\n<emulator>\n<inputs>\n  <Input num=\"3\"></inputs>\n</emulator>",
+         "элемент записан неверно или не закрыт (строка 4, столбец 27)"},
+        {"<emulator><inputs><Input num=3/></inputs></emulator>", "атрибут записан неверно (строка 1, столбец 30)"},
+        // Windows-1251 letters in a document that says it is UTF-8: no bytes
+        // are quoted back.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<emulator>\xD2\xE5\xEC\xEF</emulator>",
+         "недопустимый символ или неизвестная кодировка (строка 2, столбец 11)"},
+        {"<emulator/>\n\nmore", "после конца документа есть лишний текст (строка 3, столбец 1)"},
+        {"<?xml version=\"1.0\"?><settings/>", "в документе нет элемента emulator"},
+        {std::string(kMaxSettingsDocumentSize + 1, ' '), "файл слишком велик для файла настроек"},
+    };
+    for (const Case& c : cases) {
+        const document_read_result r = parse_settings_document(c.text.data(), c.text.size());
+        EXPECT_EQ(r.state, document_read_result::status::damaged);
+        EXPECT_EQ(r.reason, c.reason);
+    }
+}
+
 TEST_F(SettingsDocumentTest, AbsurdDocumentsEndQuickly) {
     // Entities that expand a billion times, a huge file, a deep nest.
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE emulator [<!ENTITY a0 \"lol\">";
@@ -543,6 +572,7 @@ protected:
 TEST_F(CommaLocaleTest, NumbersAndDocumentsAreTheSame) {
     CheckNumberText();
 
+    settings_.set_type(CChannelRef(0, 5), 0);
     settings_.set_period(CChannelRef(0, 5), 2.75f);
     const fs::path p = dir_ / "comma.dat";
     std::string message;
