@@ -547,6 +547,25 @@ TEST_F(LoopTest, OperatorEdits) {
     loop.SetMode(kLoopManual, 0);
 }
 
+// In Remote a main loop steps its edit by the ratio on the auxiliary loop's
+// grid, also when the source is a plain channel.
+TEST_F(LoopTest, RemoteEditIncrementFollowsTheRatio) {
+    Loop(0).setpointOptions = LoopConfig::kChannelSource;
+    g_mainLoopConfigs[0].remoteSource = 3;
+    Loop(1).flags = 0;
+    g_auxLoopConfigs[0].setpointOptions = 3 << 3;  // edit step code 3: grid 1
+    Apply();
+    CBaseControl& loop = *GetLoop(0);
+    SetPv(0, 50.0f);
+    SetPv(3, 20.0f);
+    loop.SetMode(kLoopCascade, 0);
+    ASSERT_EQ(loop.GetMode(), kLoopRemote);
+    loop.SetRemoteRatio(12.34f);
+    EXPECT_NEAR(loop.GetEditIncrement(1), 0.66f, 1e-4);
+    EXPECT_NEAR(loop.GetEditIncrement(2), 0.34f, 1e-4);
+    loop.SetMode(kLoopManual, 0);
+}
+
 TEST(EditIncrementTest, Table) {
     struct Case {
         int direction;
