@@ -850,6 +850,37 @@ TEST_F(LoopTest, StepControllerInAutomatic) {
     EXPECT_EQ(loop.GetOutputRaw(), 50.0f);
 }
 
+// The first incremental step after a bumpless start (e1 = e2 = 0) with a
+// pulse period of 100 steps: each term of the law alone.
+TEST_F(LoopTest, StepControllerIncrementalLawTerms) {
+    struct Case {
+        const char* what;
+        float b, c, d;
+        bool derivative;
+        float demand;
+    } cases[] = {
+        {"proportional: B x (e - e1)", 1.0f, kNoIntegralAction, 0.0f, false, 13.0f},
+        {"integral: (e + e1) / 2 / C / 6.5 x T", 0.0f, 10.0f, 0.0f, false, 10.0f},
+        {"derivative: (e - 2 e1 + e2) x D / T", 0.0f, kNoIntegralAction, 50.0f, true, 6.5f},
+        {"derivative off: no D term", 0.0f, kNoIntegralAction, 50.0f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        LoopConfig& config = StepLoop(0);
+        config.proportional[0] = c.b;
+        config.integral[0] = c.c;
+        config.derivative[0] = c.d;
+        if (c.derivative) config.flags |= 0x08;
+        Apply();
+        CBaseControl& loop = *GetLoop(0);
+        SetPv(0, 50.0f);
+        loop.SetMode(kLoopAutomatic, 0);
+        loop.SetLocalSetpoint(63.0f);  // e = 13
+        StepLoop1(loop);
+        EXPECT_NEAR(loop.GetOutputRaw(), 50.0f + c.demand, 1e-4) << c.what;
+        loop.SetMode(kLoopManual, 0);
+    }
+}
+
 TEST_F(LoopTest, ThirdOutputPulsesAfterEachMove) {
     StepLoop(0).thirdOutput = 3;  // output 2
     g_mainLoopConfigs[0].thirdPulseLength = 5;  // 0.5 s
