@@ -488,10 +488,26 @@ void CDisplayManager::RedrawMode(bool full, bool clear) {
 void CDisplayManager::RefreshMode(bool full) {
     if (current_ == nullptr) return;
     current_->Refresh(full);
+    ReleaseSoftKeys();
+    RefreshFrame(full);
+}
+
+void CDisplayManager::DrawScreen(bool full) {
+    if (current_ == nullptr) return;
+    if (full) {
+        fullRedraw_ = 0;
+        RefreshFrame(true);
+    }
+    current_->DrawStep(full);
+    ReleaseSoftKeys();
+    // The frame goes over what the mode drew.
+    RefreshFrame(full);
+}
+
+void CDisplayManager::ReleaseSoftKeys() {
     for (int cell = 1; cell <= kSoftKeyCellCount; ++cell) {
         if (softKeyState_[cell - 1] == 2 && !g_keypad.IsKeyDown(kSoftKeyCodes[cell - 1])) DrawSoftKey(cell, 0);
     }
-    RefreshFrame(full);
 }
 
 void CDisplayManager::ResetMode(bool full) {

@@ -63,6 +63,10 @@ public:
     void RefreshFrame(bool full) { DrawFrame(full, true); }
     void RedrawMode(bool full, bool clear);
     void RefreshMode(bool full);
+    // The display step's one drawing of the screen: a full step draws the
+    // frame and the whole mode and then refreshes it, as RedrawMode and
+    // RefreshMode would; an incremental step only updates what changes.
+    void DrawScreen(bool full);
     void ResetMode(bool full);
     void ClearRedrawRequest() { fullRedraw_ = 0; }
     void DrawStatusCells();
@@ -168,6 +172,8 @@ private:
     void KeepMenuOpen();
     void SwitchFromMenu(int id, bool fullScreen, int index, int selection);
     void DrawSoftKeyCellColoured(int cell, int state, SoftKeyLabel label, bool alert);
+    // Soft-key cells drawn pressed whose key is up again are drawn released.
+    void ReleaseSoftKeys();
 
     CShowMode* current_ = nullptr;
     // The mode that was current when configuration mode was entered.

@@ -21,10 +21,11 @@ bool CDisplayPass::RunKeyStep(uint16_t keyMask, bool copyRequested) {
 }
 
 void CDisplayPass::DrawScreen() {
+    // Drawing reads what a scan pass writes, and a pending switch builds a
+    // mode that reads controller state: never beside a pass.
+    ControllerLockGuard lock;
     // Both are always asked, in this order.
     const bool redraw = g_displayManager.TakeRedrawRequest();
     const bool switched = g_displayManager.RunPendingSwitch();
-    const bool full = redraw && !switched;
-    g_displayManager.RedrawMode(full, full);
-    g_displayManager.RefreshMode(full);
+    g_displayManager.DrawScreen(redraw && !switched);
 }

@@ -10,9 +10,9 @@ public:
     // clear = key k down). Returns whether the screen is due: every fifth
     // pass, or at once when the host asked for a copy (a key changed).
     bool RunKeyStep(uint16_t keyMask, bool copyRequested);
-    // When the screen is due, under the view lock and before the frame copy:
-    // the redraw request, a pending switch, then the redraw and refresh of
-    // the current mode.
+    // When the screen is due, before the frame copy and under the controller
+    // lock: the redraw request, a pending switch, then the one drawing of
+    // the current mode (in full after a request that no switch took).
     static void DrawScreen();
 
     void Reset() { passes_ = 0; }

@@ -129,6 +129,11 @@ void CShowMode::Redraw(bool full, bool clear) { g_displayManager.RedrawMode(full
 
 void CShowMode::ClearArea() { g_graphics.FillRect(27, 9, 639, 479, kColourWorkArea, true); }
 
+void CShowMode::DrawStep(bool full) {
+    Draw(full, full);
+    Refresh(full);
+}
+
 bool CShowMode::OnIdle(int) { return false; }
 
 SoftKeyLabel CShowMode::GetSoftKeyLabel(int i) { return GetSystemSoftKeyLabel(*this, i); }
@@ -261,6 +266,12 @@ void CDoubleMode::Draw(bool full, bool clear) {
 void CDoubleMode::Refresh(bool full) {
     if (CShowMode* active = GetHalf(active_)) active->Refresh(full);
     if (CShowMode* other = GetInactiveMode()) other->Refresh(full);
+}
+
+void CDoubleMode::DrawStep(bool full) {
+    // The halves do not overlap; the active one is drawn last, as by Draw.
+    if (CShowMode* other = GetInactiveMode()) other->DrawStep(full);
+    if (CShowMode* active = GetHalf(active_)) active->DrawStep(full);
 }
 
 int CDoubleMode::OnKey(int key) {

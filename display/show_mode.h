@@ -98,6 +98,10 @@ public:
     virtual void ClearArea();
     // Every 500 ms after Draw.
     virtual void Refresh(bool full) = 0;
+    // The display step's drawing of the mode: Draw (full, full), then
+    // Refresh (full). A mode whose Refresh only repeats its partial Draw
+    // draws once instead.
+    virtual void DrawStep(bool full);
     virtual int OnKey(int key) = 0;
     // true: the manager treats the mode as finished.
     virtual bool OnIdle(int seconds);
@@ -205,6 +209,7 @@ public:
 
     void Draw(bool full, bool clear) override;
     void Refresh(bool full) override;
+    void DrawStep(bool full) override;
     int OnKey(int key) override;
     bool OnIdle(int seconds) override;
     SoftKeyLabel GetSoftKeyLabel(int i) override;

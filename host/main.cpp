@@ -1,9 +1,6 @@
 // The desktop program: one main window on the controller's built-in image
 // (the command line is not used).
 #include <QtCore/QByteArray>
-#include <QtCore/QLibraryInfo>
-#include <QtCore/QLocale>
-#include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 
 #include <clocale>
@@ -14,6 +11,7 @@
 #include "host/ui/buzzer.h"
 #include "host/ui/main_frame.h"
 #include "host/ui/screenshot.h"
+#include "host/ui/toolkit_translation.h"
 
 namespace {
 
@@ -56,13 +54,8 @@ int main(int argc, char** argv) {
     // controller's texts and files keep the point.
     std::setlocale(LC_NUMERIC, "C");
 
-    // The toolkit's own dialogs (the file dialog) in Russian where its
-    // translations are installed.
-    QTranslator toolkit_texts;
-    if (toolkit_texts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app.installTranslator(&toolkit_texts);
-    }
+    // The toolkit's own dialogs (the file dialog) in Russian.
+    install_toolkit_translation(app);
 
     // The sounder outlives the window, whose closing ends the device's
     // threads.

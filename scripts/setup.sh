@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libxml2-dev
   xfonts-base
   qt6-base-dev qt6-multimedia-dev libgl-dev
+  qt6-translations-l10n
   xvfb xauth
   clang libclang-rt-14-dev
 )

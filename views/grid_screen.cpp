@@ -84,6 +84,11 @@ struct CellColours {
     unsigned text;
 };
 
+// A state code and three palette indices in one word of a cell's content.
+uint32_t Colours(uint8_t code, unsigned a, unsigned b, unsigned c) {
+    return uint32_t{code} | (a & 0xFFu) << 8 | (b & 0xFFu) << 16 | (c & 0xFFu) << 24;
+}
+
 CellColours ChannelColours(const CAbstractInput& input, unsigned cellColour) {
     if (input.IsActive() && input.IsAlarmSignalled() && !input.HasFault()) {
         if (input.IsOuterAlarm()) return {kCellAlarm, kCellPlain};
@@ -192,6 +197,9 @@ void CAnalogMode::Draw(bool full, bool clear) {
 
 void CAnalogMode::Refresh(bool) { Draw(false, false); }
 
+// The refresh is the partial draw: one draw a step.
+void CAnalogMode::DrawStep(bool full) { Draw(full, full); }
+
 void CAnalogMode::DrawCell(int i, bool full) {
     const int x = GetCellX(i);
     const int y = GetCellY(i);
@@ -208,7 +216,7 @@ void CAnalogMode::DrawCell(int i, bool full) {
     if (object < kFirstOutputObject) DrawChannelCell(i, x, y, colour, full, object);
     else if (object < kFirstTimerObject) DrawStateCell(i, x, y, colour, full, object);
     else if (object < kFirstProgramObject) DrawTimerCell(i, x, y, full, object - kFirstTimerObject);
-    else DrawProgramCell(x, y);
+    else DrawProgramCell(i, x, y, full);
 }
 
 void CAnalogMode::DrawCellCaption(const uint8_t* tag, int unit, int x, int y, unsigned background) const {
@@ -251,9 +259,19 @@ void CAnalogMode::DrawAnalogCell(int i, int x, int y, unsigned colour, bool full
     const int bw = large_ ? 150 : 89;
     const int bh = large_ ? 42 : 25;
     const CellColours c = ChannelColours(input, colour);
+    const uint8_t code = input.GetStateCode(ref);
+    const bool noValue = input.HasFault() || input.IsOff();
+    const bool highlighted = selected && editState_ == kAdjusting;
+    const float value = NarrowToFloat(input.GetValue(ref));
+
+    ItemContent shown;
+    shown.Add(Colours(code, colour, c.background, c.text))
+        .AddFlags({input.HasFault(), input.IsOff(), input.IsActive(), input.IsHighAlarm(), input.IsOuterAlarm(),
+                   input.IsActive() && !input.IsSilenced() && IsBlinkDark(), highlighted});
+    if (!noValue) shown.Add(value);
+    if (!UpdateItemContent(*this, i, shown, full)) return;
 
     uint8_t& cached = GetStateCacheByte(*this, i);
-    const uint8_t code = input.GetStateCode(ref);
     if (full || cached != code) {
         g_graphics.FillRect(bx + 7, by + 17, bx + 7 + bw, by + 17 + bh, c.background, true);
         g_graphics.FillRect(bx + 9 + bw, by + 17, bx + 25 + bw, by + 17 + bh, colour, true);
@@ -261,12 +279,11 @@ void CAnalogMode::DrawAnalogCell(int i, int x, int y, unsigned colour, bool full
     }
 
     g_graphics.SetColours(c.text, c.background);
-    if (input.HasFault() || input.IsOff()) {
+    if (noValue) {
         DrawNoValueText(bx + 15, by + 22, input.IsOff());
     } else {
-        if (selected && editState_ == kAdjusting) g_graphics.SetColours(colour, kCellText);
-        g_graphics.PutFloatAt(NarrowToFloat(input.GetValue(ref)), 5, true, temperature, bx + 8, by + 18,
-                              large_ ? kFontHuge : kFontLarge, false);
+        if (highlighted) g_graphics.SetColours(colour, kCellText);
+        g_graphics.PutFloatAt(value, 5, true, temperature, bx + 8, by + 18, large_ ? kFontHuge : kFontLarge, false);
         g_graphics.SetColours(c.text, c.background);
     }
     if (input.IsActive()) {
@@ -285,9 +302,16 @@ void CAnalogMode::DrawTwoStateCell(int i, int x, int y, bool full, int channel, 
     const int bx = large_ ? x + 45 : x;
     const int by = large_ ? y + 10 : y;
     const CellColours c = ChannelColours(input, colour);
+    const uint8_t code = input.GetStateCode(ref);
+    const bool marks = input.IsActive() && !input.HasFault();
+
+    ItemContent shown;
+    shown.Add(Colours(code, colour, c.background, c.text))
+        .AddFlags({input.HasFault(), input.IsOff(), input.IsActive(), input.IsHighAlarm(), input.IsOuterAlarm(),
+                   marks && !input.IsSilenced() && IsBlinkDark()});
+    if (!UpdateItemContent(*this, i, shown, full)) return;
 
     uint8_t& cached = GetStateCacheByte(*this, i);
-    const uint8_t code = input.GetStateCode(ref);
     if (full || cached != code) {
         g_graphics.FillRect(bx + 15, by + 18, bx + 83, by + 41, c.background, true);
         g_graphics.FillRect(bx + 84, by + 18, bx + 110, by + 41, colour, true);
@@ -302,7 +326,7 @@ void CAnalogMode::DrawTwoStateCell(int i, int x, int y, bool full, int channel, 
         cached = code;
     }
 
-    if (input.IsActive() && !input.HasFault()) {
+    if (marks) {
         g_graphics.SetColours(c.text, c.background);
         if (input.IsAcknowledgeKey(ref)) {
             PutAcknowledgeKeyMarkAt(ref, bx + 85, by + 30, false);
@@ -384,6 +408,12 @@ void CAnalogMode::DrawStateCell(int i, int x, int y, unsigned colour, bool full,
                                                                                                        : kCellText;
     }
 
+    ItemContent shown;
+    shown.Add(Colours(code, colour, background, text))
+        .Add(uint32_t{letter} | uint32_t{glyphs} << 8)
+        .AddFlags({on, silenced, inverted, notInUse, fault, operatorMark, on && !silenced && IsBlinkDark()});
+    if (!UpdateItemContent(*this, i, shown, full)) return;
+
     uint8_t& cached = GetStateCacheByte(*this, i);
     if (full || cached != code) {
         g_graphics.FillRect(bx + 10, by + 18, bx + 76, by + 41, colour, true);
@@ -435,6 +465,13 @@ void CAnalogMode::DrawTimerCell(int i, int x, int y, bool full, int timer) {
     const unsigned fore = state.IsOutputOn() ? kCellPlain : kCellText;
     const unsigned back = state.IsOutputOn() ? kCellText : kCellPlain;
 
+    const int countdown = state.GetCountdown();
+    ItemContent shown;
+    shown.Add(Colours(code, kCellPlain, back, fore)).AddFlags({configured});
+    // The count-down shows whole seconds.
+    if (configured && code != 253) shown.Add(static_cast<uint32_t>(countdown / 10));
+    if (!UpdateItemContent(*this, i, shown, full)) return;
+
     uint8_t& cached = GetStateCacheByte(*this, i);
     if (full || cached != code) {
         g_graphics.FillRect(bx + 3, by + 20, bx + 48, by + 34, back, true);
@@ -444,24 +481,34 @@ void CAnalogMode::DrawTimerCell(int i, int x, int y, bool full, int timer) {
     if (!configured) {
         g_graphics.PutPaddedAt(kNotConfigured.c_str(), 8, bx + 5, by + 22, kFontMedium, false);
     } else if (code != 253) {
-        const int countdown = state.GetCountdown();
         g_graphics.PutNumber2At(countdown / 600, bx + 5, by + 22, kFontMedium, false);
         g_graphics.PutChar(':', kFontMedium, false);
         g_graphics.PutNumber2((countdown % 600) / 10, kFontMedium, false);
     }
 }
 
-void CAnalogMode::DrawProgramCell(int x, int y) {
+void CAnalogMode::DrawProgramCell(int i, int x, int y, bool full) {
     if (!g_commonConfig.IsProgramControlOn()) return;
     const int bx = large_ ? x + 45 : x;
     const int by = large_ ? y + 15 : y;
+    const int program = g_cycleControl.GetCurrentProgram();
+    const ProgramTime run = g_cycleControl.GetRunTimeRounded();
+    const bool paused = IsProgramPauseShown();
+    const ProgramTime pause = paused ? g_cycleControl.GetPauseTimeRounded() : ProgramTime{};
+    const auto clock = [](const ProgramTime& t) {
+        return uint32_t{t.hours} | uint32_t{t.minutes} << 8 | uint32_t{t.seconds} << 16;
+    };
+    ItemContent shown;
+    shown.Add(static_cast<uint32_t>(program)).Add(clock(run)).AddFlags({paused}).Add(clock(pause));
+    if (!UpdateItemContent(*this, i, shown, full)) return;
+
     g_graphics.SetColours(kCellText, kCellPlain);
     g_graphics.PutPaddedAt(kProgramCaption.c_str(), 7, bx + 25, by + 3, kFontMedium, false);
-    PutProgramNumber(g_cycleControl.GetCurrentProgram(), kFontMedium);
-    PutProgramClockAt(g_cycleControl.GetRunTimeRounded(), bx + 51, by + 18, kFontMedium);
-    if (IsProgramPauseShown()) {
+    PutProgramNumber(program, kFontMedium);
+    PutProgramClockAt(run, bx + 51, by + 18, kFontMedium);
+    if (paused) {
         g_graphics.PutPaddedAt(kPauseCaption.c_str(), 6, bx + 3, by + 32, kFontMedium, false);
-        PutProgramClockAt(g_cycleControl.GetPauseTimeRounded(), g_graphics.GetCursorX(), by + 32, kFontMedium);
+        PutProgramClockAt(pause, g_graphics.GetCursorX(), by + 32, kFontMedium);
     } else {
         g_graphics.FillRect(bx + 3, by + 32, bx + 115, by + 43, kCellPlain, true);
     }

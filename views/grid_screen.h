@@ -26,6 +26,7 @@ public:
 
     void Draw(bool full, bool clear) override;
     void Refresh(bool full) override;
+    void DrawStep(bool full) override;
     int OnKey(int key) override;
     SoftKeyLabel GetSoftKeyLabel(int i) override;
     void Reset(bool full) override;
@@ -75,7 +76,7 @@ private:
     void DrawTwoStateCell(int i, int x, int y, bool full, int channel, const CAbstractInput& input);
     void DrawStateCell(int i, int x, int y, unsigned colour, bool full, int object);
     void DrawTimerCell(int i, int x, int y, bool full, int timer);
-    void DrawProgramCell(int x, int y);
+    void DrawProgramCell(int i, int x, int y, bool full);
 
     void ToggleSelectedOutput();
     void BeginAdjust();

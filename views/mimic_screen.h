@@ -50,6 +50,8 @@ public:
 
     void Draw(bool full, bool clear) override;
     void Refresh(bool full) override;
+    // The refresh is the partial draw: one draw a step.
+    void DrawStep(bool full) override { Draw(full, full); }
     int OnKey(int key) override;
     SoftKeyLabel GetSoftKeyLabel(int i) override;
     void Reset(bool full) override;

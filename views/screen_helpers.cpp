@@ -1,5 +1,6 @@
 #include "views/screen_helpers.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "display/graphics.h"
 
 uint8_t g_itemStateCache[2][kStateCacheSize];
+ItemContent g_itemContentCache[2][kStateCacheSize];
 CalculatedStepState g_calculatedStep;
 
 namespace {
@@ -51,6 +53,7 @@ uint8_t g_spareCacheByte;
 
 const StateReset kStateReset([] {
     Renew(g_itemStateCache);
+    Renew(g_itemContentCache);
     Renew(g_calculatedStep);
     g_spareCacheByte = 0;
 });
@@ -79,6 +82,35 @@ uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i) { return mode.Ge
 uint8_t& CDoubledShowMode::GetStateCacheByte(int i) const { return ::GetStateCacheByte(IsLowerHalf(*this), i); }
 
 uint8_t& CDoubledShowMode::GetStateCacheByte(bool lowerHalf, int i) { return ::GetStateCacheByte(lowerHalf, i); }
+
+ItemContent& ItemContent::Add(float value) { return Add(std::bit_cast<uint32_t>(value)); }
+
+ItemContent& ItemContent::AddFlags(std::initializer_list<bool> flags) {
+    uint32_t word = 0;
+    int bit = 0;
+    for (bool f : flags) {
+        if (bit < 32 && f) word |= 1u << bit;
+        ++bit;
+    }
+    // More than 32 flags would lose some: such contents never compare equal.
+    if (bit > 32) count_ = kWords + 1;
+    return Add(word);
+}
+
+bool ItemContent::operator==(const ItemContent& other) const {
+    if (count_ > kWords || other.count_ > kWords || count_ != other.count_) return false;
+    for (int k = 0; k < count_; ++k)
+        if (words_[k] != other.words_[k]) return false;
+    return true;
+}
+
+bool UpdateItemContent(const CDoubledShowMode& mode, int i, const ItemContent& shown, bool full) {
+    if (i < 0 || i >= kStateCacheSize) return true;
+    ItemContent& last = g_itemContentCache[IsLowerHalf(mode) ? 1 : 0][i];
+    if (!full && last == shown) return false;
+    last = shown;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Outputs

@@ -5,6 +5,7 @@
 // colours and letters of output cells, the stepping of settable calculated
 // channels, the texts of a cell without a value and the program clocks.
 #include <cstdint>
+#include <initializer_list>
 
 #include "display/show_mode.h"
 
@@ -39,6 +40,36 @@ extern uint8_t g_itemStateCache[2][kStateCacheSize];
 uint8_t& GetStateCacheByte(bool lowerHalf, int i);
 uint8_t& GetStateCacheByte(const CDoubledShowMode& mode, int i);
 inline bool IsLowerHalf(const CDoubledShowMode& mode) { return mode.IsHalf() && !mode.IsUpper(); }
+
+// What an item's changing parts showed when it was last drawn: its value,
+// state and colours and, while it blinks, the blink phase. A partial draw
+// repaints an item only when this changed, so an unchanged screen costs no
+// drawing. Kept beside the state cache, one array per half.
+class ItemContent {
+public:
+    static constexpr int kWords = 4;
+    ItemContent& Add(uint32_t word) {
+        if (count_ < kWords) words_[count_] = word;
+        ++count_;
+        return *this;
+    }
+    ItemContent& Add(float value);
+    // Flags, one bit each in the order given.
+    ItemContent& AddFlags(std::initializer_list<bool> flags);
+    // Contents with words lost to a full array never compare equal, so an
+    // item that says too much is always drawn.
+    bool operator==(const ItemContent& other) const;
+
+private:
+    uint32_t words_[kWords] = {};
+    int count_ = 0;
+};
+
+extern ItemContent g_itemContentCache[2][kStateCacheSize];
+
+// true (and the content noted) when a full draw is under way or the item
+// showed something else; false when its drawing can be skipped.
+bool UpdateItemContent(const CDoubledShowMode& mode, int i, const ItemContent& shown, bool full);
 
 // ---------------------------------------------------------------------------
 // Outputs in cells

@@ -177,13 +177,109 @@ struct ctxt_deleter {
 };
 using doc_ptr = std::unique_ptr<xmlDoc, doc_deleter>;
 
-std::string trim_message(const char* text) {
-    std::string s = text ? text : "";
-    while (!s.empty() && is_blank(s.back())) s.pop_back();
-    return s;
+// What the system said, as a short phrase for the user.
+std::string os_error(int error) {
+    switch (error) {
+    case ENOENT: return "файл не найден";
+    case EACCES:
+    case EPERM: return "нет прав на доступ к файлу";
+    case EISDIR: return "это папка, а не файл";
+    case ENOTDIR: return "часть пути не является папкой";
+    case ENOSPC:
+    case EDQUOT: return "на диске нет места";
+    case EROFS: return "диск доступен только для чтения";
+    case ENAMETOOLONG: return "слишком длинное имя файла";
+    case ENOMEM: return "не хватает памяти";
+    case EMFILE:
+    case ENFILE: return "открыто слишком много файлов";
+    case EIO: return "ошибка чтения или записи";
+    default: return "ошибка системы (код " + std::to_string(error) + ")";
+    }
 }
 
-std::string os_error(int error) { return std::generic_category().message(error); }
+// The first error the parser met: what follows it is only its echo (a tag
+// left open at line 4 is also a document that ends too soon at line 5).
+struct first_error {
+    bool seen = false;
+    int code = XML_ERR_OK;
+    int line = 0;
+    int column = 0;
+};
+
+void note_first_error(void* context, xmlErrorPtr e) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(context);
+    auto* first = ctxt ? static_cast<first_error*>(ctxt->_private) : nullptr;
+    if (!first || !e || first->seen || e->level < XML_ERR_ERROR) return;
+    *first = {true, e->code, e->line, e->int2};
+}
+
+// Why the parser gave up, as a short phrase with the line and the column;
+// the parser's own English text and the bytes it quotes are not shown.
+std::string parse_error_text(const first_error& e) {
+    std::string phrase = "документ XML составлен неверно";
+    switch (e.seen ? e.code : XML_ERR_OK) {
+    case XML_ERR_DOCUMENT_START:
+    case XML_ERR_DOCUMENT_EMPTY: phrase = "файл пуст или не является документом XML"; break;
+    case XML_ERR_DOCUMENT_END:
+    case XML_ERR_EXTRA_CONTENT: phrase = "после конца документа есть лишний текст"; break;
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_CHARREF_AT_EOF:
+    case XML_ERR_CHARREF_IN_PROLOG:
+    case XML_ERR_CHARREF_IN_EPILOG:
+    case XML_ERR_CHARREF_IN_DTD:
+    case XML_ERR_INVALID_ENCODING:
+    case XML_ERR_UNKNOWN_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING: phrase = "недопустимый символ или неизвестная кодировка"; break;
+    case XML_ERR_LT_REQUIRED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_TAG_NAME_MISMATCH:
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_NOT_WELL_BALANCED: phrase = "элемент записан неверно или не закрыт"; break;
+    case XML_ERR_LT_IN_ATTRIBUTE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+    case XML_ERR_STRING_NOT_STARTED:
+    case XML_ERR_STRING_NOT_CLOSED:
+    case XML_ERR_EQUAL_REQUIRED:
+    case XML_ERR_SPACE_REQUIRED: phrase = "атрибут записан неверно"; break;
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+    case XML_ERR_ENTITY_IS_EXTERNAL:
+    case XML_ERR_ENTITY_IS_PARAMETER:
+    case XML_ERR_ENTITY_NOT_STARTED:
+    case XML_ERR_ENTITY_NOT_FINISHED:
+    case XML_ERR_ENTITY_LOOP:
+    case XML_ERR_ENTITY_BOUNDARY:
+    case XML_ERR_ENTITY_CHAR_ERROR:
+    case XML_ERR_ENTITY_PE_INTERNAL:
+    case XML_ERR_EXT_ENTITY_STANDALONE:
+    case XML_ERR_ENTITY_PROCESSING: phrase = "ссылка на сущность, которую нельзя прочитать"; break;
+    case XML_ERR_COMMENT_NOT_FINISHED:
+    case XML_ERR_HYPHEN_IN_COMMENT: phrase = "комментарий записан неверно"; break;
+    case XML_ERR_PI_NOT_STARTED:
+    case XML_ERR_PI_NOT_FINISHED:
+    case XML_ERR_XMLDECL_NOT_STARTED:
+    case XML_ERR_XMLDECL_NOT_FINISHED:
+    case XML_ERR_VERSION_MISSING:
+    case XML_ERR_VERSION_MISMATCH:
+    case XML_ERR_RESERVED_XML_NAME: phrase = "объявление XML записано неверно"; break;
+    case XML_ERR_NO_MEMORY: phrase = "не хватает памяти"; break;
+    default: break;
+    }
+    // An empty file has no place to point at.
+    if (e.seen && e.line > 0 && e.code != XML_ERR_DOCUMENT_EMPTY) {
+        phrase += " (строка " + std::to_string(e.line);
+        if (e.column > 0) phrase += ", столбец " + std::to_string(e.column);
+        phrase += ")";
+    }
+    return phrase;
+}
 
 void add_property(xmlNode* n, const char* name, const std::string& value) {
     xmlNewProp(n, X(name), X(value.c_str()));
@@ -222,32 +318,30 @@ document_read_result parse_settings_document(const void* bytes, std::size_t size
     document_read_result result;
     result.state = document_read_result::status::damaged;
     if (size > kMaxSettingsDocumentSize) {
-        result.reason = "the file is too large";
+        result.reason = "файл слишком велик для файла настроек";
         return result;
     }
 
     std::unique_ptr<xmlParserCtxt, ctxt_deleter> ctxt(xmlNewParserCtxt());
     if (!ctxt) {
-        result.reason = "out of memory";
+        result.reason = os_error(ENOMEM);
         return result;
     }
+    first_error first;
+    ctxt->_private = &first;
+    if (ctxt->sax) ctxt->sax->serror = note_first_error;
     // No network, no external entities or DTDs, nothing printed.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     doc_ptr doc(xmlCtxtReadMemory(ctxt.get(), static_cast<const char*>(bytes), static_cast<int>(size),
                                   nullptr, nullptr, options));
     if (!doc || !ctxt->wellFormed) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-        if (e && e->message) {
-            result.reason = "line " + std::to_string(e->line) + ": " + trim_message(e->message);
-        } else {
-            result.reason = "the text is not a well-formed XML document";
-        }
+        result.reason = parse_error_text(first);
         return result;
     }
 
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root || !is_named(root, "emulator")) {
-        result.reason = "the document has no root element emulator";
+        result.reason = "в документе нет элемента emulator";
         return result;
     }
 
@@ -279,7 +373,7 @@ document_read_result read_settings_file(const std::string& path) {
     }
     result.state = document_read_result::status::damaged;
     if (ec) {
-        result.reason = ec.message();
+        result.reason = os_error(ec.value());
         return result;
     }
     // A pipe or a device could block the reader or never end.
@@ -288,7 +382,7 @@ document_read_result read_settings_file(const std::string& path) {
         return result;
     }
     if (st.type() != std::filesystem::file_type::regular) {
-        result.reason = "not a regular file";
+        result.reason = "это не обычный файл";
         return result;
     }
 
@@ -314,7 +408,7 @@ document_read_result read_settings_file(const std::string& path) {
     const int error = errno;
     std::fclose(f);
     if (too_large) {
-        result.reason = "the file is too large";
+        result.reason = "файл слишком велик для файла настроек";
         return result;
     }
     if (failed) {
@@ -378,7 +472,7 @@ bool write_settings_file(const std::string& path, const settings_content& conten
     };
 
     const std::string bytes = write_settings_document(content);
-    if (bytes.empty()) return fail("out of memory");
+    if (bytes.empty()) return fail(os_error(ENOMEM));
 
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
@@ -408,7 +502,7 @@ bool write_settings_file(const std::string& path, const settings_content& conten
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        return fail(ec.message());
+        return fail(os_error(ec.value()));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/host_interface.h"
 #include "core/indicators.h"
+#include "core/keypad.h"
 #include "core/scan_cycle.h"
 #include "platform/clock.h"
 
@@ -33,20 +34,24 @@ int display_thread::run() {
 }
 
 void display_thread::run_pass() {
-    // The manager's key and idle steps and the keypad scan, under the
-    // controller lock; the screen is due every fifth pass or after a key.
-    if (pass_.RunKeyStep(target_.current_key_mask(), target_.take_copy_request())) {
-        // The firmware drawing may read values while a scan pass runs; only
-        // the window's copy is guarded, and no controller lock is asked for
-        // while the view lock is held.
-        std::lock_guard<std::mutex> guard(target_.screen_lock());
-        CDisplayPass::DrawScreen();
-        target_.copy_frame_locked();
+    // A press the window could not hand over, before the key step takes keys.
+    const uint16_t pending = target_.take_pending_press();
+    if (pending != 0xFFFF) {
+        ControllerLockGuard lock;
+        g_keypad.Scan(pending);
     }
+    // The manager's key and idle steps and the keypad scan; the screen is
+    // due every fifth pass or after a key.
+    const bool due = pass_.RunKeyStep(target_.current_key_mask(), target_.take_copy_request());
     uint16_t led_word;
     bool sounder_on;
     {
         ControllerLockGuard lock;
+        if (due) {
+            CDisplayPass::DrawScreen();
+            std::lock_guard<std::mutex> guard(target_.screen_lock());
+            target_.copy_frame_locked();
+        }
         led_word = g_ledPanel.GetLedWord();
         sounder_on = g_ledPanel.IsSounderOn();
     }

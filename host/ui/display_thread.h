@@ -3,6 +3,11 @@
 // and the keypad scan; every fifth pass, or at once after a key change, the
 // redraw of the current mode and the copy of the frame into the window.
 //
+// Drawing reads what the scan pass writes, so it runs under the controller
+// lock, like the copy of the frame it drew; the window's copy has a lock of
+// its own (screen_lock), taken inside the controller lock and never the
+// other way round, so painting waits only for a copy.
+//
 // It never touches a widget: it works on a display_target (the panel view),
 // which copies the frame and asks the GUI thread for a repaint.
 #include <cstdint>
@@ -18,12 +23,15 @@ public:
     virtual ~display_target() = default;
     // The key word last written: bit k-1 clear = key k down.
     virtual uint16_t current_key_mask() const = 0;
+    // Takes a key word with a press that the keypad has not seen yet (all
+    // ones: none).
+    virtual uint16_t take_pending_press() = 0;
     // Takes (and clears) the request for a redraw and frame copy.
     virtual bool take_copy_request() = 0;
     // Guards the window's copy of the screen.
     virtual std::mutex& screen_lock() = 0;
     // Copies the frame buffer into the window's copy and asks for a
-    // repaint; the caller holds screen_lock().
+    // repaint; the caller holds the controller lock and screen_lock().
     virtual void copy_frame_locked() = 0;
     // The indicator word and the sounder as this pass saw them.
     virtual void show_panel_state(uint16_t led_word, bool sounder_on) = 0;

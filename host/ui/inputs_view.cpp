@@ -3,6 +3,7 @@
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
@@ -12,11 +13,13 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
+#include "core/config_records.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
 #include "host/model/device.h"
@@ -32,18 +35,32 @@ static void load_pane_resources() {
 namespace {
 
 constexpr uint8_t kTagLength = 9;
+// The range of an analog channel's record, and the room beside a cell's text.
+constexpr unsigned kRangeLowOffset = 13;
+constexpr unsigned kRangeHighOffset = 17;
+constexpr unsigned kRangeEnd = 21;
+constexpr int kCellMargin = 6;
 
 QString text_of(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A value as the value cell shows it: up to 15 significant digits, a comma.
-QString value_text(double v) {
+}  // namespace
+
+// As the controller's screen shows the channel: a temperature with one
+// decimal, any other value in five digit places (0,051  42,50  123,4  1234).
+QString inputs_view::value_text(double v, bool temperature) {
     if (!std::isfinite(v)) return text_of("—");
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    QString s = QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
+    const double m = std::fabs(v);
+    int decimals = temperature ? 1 : m < 10 ? 3 : m < 100 ? 2 : m < 1000 ? 1 : 0;
+    // A value that rounds up to the next decade (9,9996) has one place less.
+    if (!temperature && decimals > 0 && std::round(m * std::pow(10.0, decimals)) >= 10000.0) --decimals;
+    // Nor does a value that rounds to zero keep a minus sign.
+    if (std::round(m * std::pow(10.0, decimals)) == 0.0) v = 0.0;
+    QString s = QString::number(v, 'f', decimals);
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;
 }
+
+namespace {
 
 QString parameter_text(float v) { return QString::fromStdString(format_single(v)); }
 
@@ -82,6 +99,9 @@ public:
         float period = 0.0f;
         float low = 0.0f;
         float high = 100.0f;
+        bool temperature = false;
+        // The value last formatted, so an unchanged value costs nothing.
+        double shown = std::numeric_limits<double>::quiet_NaN();
         // Cells 3-6.
         bool enabled[4] = {true, true, true, true};
     };
@@ -223,7 +243,11 @@ public:
                 const bool on = r.ref.IsExternal() ? object->GetStateCode(r.ref) != 0 : object->GetRawState();
                 text = text_of(on ? "Вкл." : "Выкл.");
             } else if (object->IsAnalog(r.ref)) {
-                text = value_text(object->GetValue(r.ref));
+                const double v = object->GetValue(r.ref);
+                if (v != r.shown || r.value.isEmpty()) {
+                    text = inputs_view::value_text(v, r.temperature);
+                    r.shown = v;
+                }
             }
             if (text && *text != r.value) {
                 r.value = *text;
@@ -342,9 +366,14 @@ inputs_view::inputs_view(QWidget* parent) : QWidget(parent) {
     grid_->setItemDelegateForColumn(column_type, new choice_delegate(grid_));
     for (int c = column_period; c <= column_high; ++c) grid_->setItemDelegateForColumn(c, new spin_delegate(grid_));
     grid_->verticalHeader()->hide();
+    // A row is one line; the columns are sized to their contents at fill().
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Until the first fill the columns start as narrow as the window's
+    // first design had them.
     static const int widths[column_count] = {60, 60, 50, 60, 40, 40, 40};
     for (int c = 0; c < column_count; ++c) grid_->setColumnWidth(c, widths[c]);
 
@@ -370,6 +399,7 @@ void inputs_view::fill() {
             inputs_model::row r;
             r.ref = record.channel;
             r.two_state = is_two_state_channel(record.channel);
+            r.temperature = object->IsTemperatureSensor();
             r.label = channel_label(record.channel);
             r.tag = channel_tag(record.channel);
             r.type = record.type;
@@ -381,7 +411,30 @@ void inputs_view::fill() {
     }
     model_->reset(std::move(rows));
     refresh();
+    fit_columns();
     timer_.start();
+}
+
+void inputs_view::fit_columns() {
+    // Every column as wide as its title and its texts; the value column
+    // also as wide as the widest value a row's range can show.
+    grid_->resizeColumnsToContents();
+    const QFontMetrics metrics(grid_->font());
+    int value_width = grid_->columnWidth(column_value);
+    {
+        std::lock_guard<std::recursive_mutex> lock(controller_lock);
+        for (int row = 0; row < model_->rowCount({}); ++row) {
+            const CChannelRef ref = channel_from_host_number(model_->index(row, 0).data(channel_role).toUInt());
+            const CAbstractInput* object = GetInputObject(ref);
+            const uint8_t* record = object ? object->GetConfig(ref) : nullptr;
+            if (!record || !object->IsAnalog(ref) || GetChannelSettingsSize(ref) < kRangeEnd) continue;
+            for (const float v : {config_detail::LoadF32(record + kRangeLowOffset), config_detail::LoadF32(record + kRangeHighOffset)}) {
+                const QString text = value_text(v, object->IsTemperatureSensor());
+                value_width = std::max(value_width, metrics.horizontalAdvance(text) + 2 * kCellMargin);
+            }
+        }
+    }
+    grid_->setColumnWidth(column_value, value_width);
 }
 
 void inputs_view::refresh() {

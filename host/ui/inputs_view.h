@@ -73,7 +73,12 @@ public:
     QTableView* grid() const { return grid_; }
     const QTimer& refresh_timer() const { return timer_; }
 
+    // A value as the value cell shows it, with a decimal comma.
+    static QString value_text(double v, bool temperature);
+
 private:
+    void fit_columns();
+
     QTableView* grid_ = nullptr;
     inputs_model* model_ = nullptr;
     QTimer timer_;

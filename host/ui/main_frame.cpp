@@ -46,8 +46,9 @@ constexpr int kTopShare = 80;
 constexpr int kInputsShare = 20;
 constexpr int kOutputsShare = 50;
 // The window's first size: the whole front panel fits into the panel view
-// at the start proportions.
-constexpr int kStartWidth = 1160;
+// at the start proportions, and the inputs view shows its channels' numbers,
+// names and values whole.
+constexpr int kStartWidth = 1264;
 constexpr int kStartHeight = 900;
 
 QString text_of(const char* utf8) { return QString::fromUtf8(utf8); }

@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QPixmap>
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/config_records.h"
@@ -21,7 +22,6 @@ constexpr uint8_t kTagLength = 9;
 constexpr unsigned kFirstSlotOutput = 5;
 constexpr unsigned kSlotPlaces = 10;
 constexpr unsigned kFirstModuleOutput = 35;
-constexpr int shaded_role = Qt::UserRole + 2;
 
 // How many outputs the module in an I/O slot has, by its type.
 unsigned slot_output_count(uint8_t type) {
@@ -32,6 +32,26 @@ unsigned slot_output_count(uint8_t type) {
     default: return 0;  // none, a current-output or a current-input board
     }
 }
+
+// A row whose picture and relay_role follow its relay. A relay that
+// switches repaints its row alone: a change of the item's data would have
+// the list lay all its rows out again, several times a second.
+class output_item final : public QListWidgetItem {
+public:
+    output_item(const QIcon* icons, const QString& text, QListWidget* list)
+        : QListWidgetItem(text, list), icons_(icons) {}
+
+    QVariant data(int role) const override {
+        if (role == Qt::DecorationRole) return icons_[energised ? 1 : 0];
+        if (role == outputs_view::relay_role) return energised ? 1 : 0;
+        return QListWidgetItem::data(role);
+    }
+
+    bool energised = false;
+
+private:
+    const QIcon* icons_;
+};
 
 }  // namespace
 
@@ -79,14 +99,14 @@ QString outputs_view::output_text(unsigned i) {
 void outputs_view::fill() {
     timer_.stop();
     clear();
+    rows_.clear();
     {
         std::lock_guard<std::recursive_mutex> lock(controller_lock);
         for (unsigned i = 0; i < kOutputCount; ++i) {
             if (!is_output_fitted(i)) continue;
-            auto* item = new QListWidgetItem(icons_[0], output_text(i), this);
+            auto* item = new output_item(icons_, output_text(i), this);
             item->setData(output_role, i);
-            item->setData(relay_role, 0);
-            item->setData(shaded_role, false);
+            rows_.push_back({i, false, false});
         }
     }
     on_timer();
@@ -98,24 +118,25 @@ void outputs_view::on_timer() {
     // only between passes and applies.
     std::unique_lock<std::recursive_mutex> lock(controller_lock, std::try_to_lock);
     if (!lock.owns_lock()) return;
-    for (int k = 0; k < count(); ++k) {
-        QListWidgetItem* it = item(k);
-        const COutput* output = GetOutput(it->data(output_role).toUInt());
+    const int n = std::min(count(), static_cast<int>(rows_.size()));
+    for (int k = 0; k < n; ++k) {
+        row_state& r = rows_[static_cast<size_t>(k)];
+        const COutput* output = GetOutput(r.output);
         if (!output) continue;
-        set_relay(it, output->IsRelayEnergised());
-        set_shaded(it, output->IsInverted());
+        const bool energised = output->IsRelayEnergised();
+        const bool inverted = output->IsInverted();
+        if (energised != r.energised) set_relay(item(k), energised);
+        if (inverted != r.inverted) set_shaded(item(k), inverted);
+        r.energised = energised;
+        r.inverted = inverted;
     }
 }
 
 void outputs_view::set_relay(QListWidgetItem* it, bool energised) {
-    const int want = energised ? 1 : 0;
-    if (it->data(relay_role).toInt() == want) return;
-    it->setData(relay_role, want);
-    it->setIcon(icons_[want]);
+    static_cast<output_item*>(it)->energised = energised;
+    viewport()->update(visualItemRect(it));
 }
 
 void outputs_view::set_shaded(QListWidgetItem* it, bool inverted) {
-    if (it->data(shaded_role).toBool() == inverted) return;
-    it->setData(shaded_role, inverted);
     it->setBackground(inverted ? palette().brush(QPalette::Button) : QBrush());
 }

@@ -7,6 +7,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QListWidget>
 
+#include <vector>
+
 class outputs_view : public QListWidget {
     Q_OBJECT
 
@@ -37,6 +39,13 @@ private:
     void set_relay(QListWidgetItem* item, bool energised);
     void set_shaded(QListWidgetItem* item, bool inverted);
 
+    // What each row shows, so that a tick touches only rows that change.
+    struct row_state {
+        unsigned output;
+        bool energised;
+        bool inverted;
+    };
+    std::vector<row_state> rows_;
     QIcon icons_[2];
     QTimer timer_;
 };

@@ -2,8 +2,12 @@
 
 #include <QtWidgets/QHeaderView>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <mutex>
 
 #include "host/model/device.h"
@@ -15,7 +19,7 @@ namespace {
 QString text_of(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // "1,100": whole part, a comma and three decimals, a minus sign in front of
-// a negative value. Rounded to the thousandth, so that 2.01 reads 2,010.
+// a negative value; times in milliseconds are exact in it.
 QString thousandths_text(long long thousandths) {
     const long long magnitude = std::llabs(thousandths);
     return QStringLiteral("%1%2,%3")
@@ -24,10 +28,26 @@ QString thousandths_text(long long thousandths) {
         .arg(magnitude % 1000, 3, 10, QLatin1Char('0'));
 }
 
-QString decimal_text(double v) {
+}  // namespace
+
+QString regulator_view::decimal_text(double v) {
     if (!std::isfinite(v)) return QStringLiteral("?");
-    return thousandths_text(std::llround(v * 1000.0));
+    // The decimals after the third are cut from the number as it is written
+    // (its shortest form), not from its binary value, where 4.35 is
+    // 4.34999...: so 1.9999 reads 1,999 and 4.35 reads 4,350.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return QStringLiteral("?");
+    const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    std::string fraction = point == std::string_view::npos ? std::string() : std::string(text.substr(point + 1, 3));
+    fraction.resize(3, '0');
+    return QString::fromLatin1(whole.data(), static_cast<qsizetype>(whole.size())) + QLatin1Char(',') +
+           QString::fromLatin1(fraction.data(), 3);
 }
+
+namespace {
 
 }  // namespace
 
@@ -39,6 +59,9 @@ regulator_view::regulator_view(QWidget* parent) : QTableWidget(0, column_count, 
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
+    // One line a row: the columns widen to their texts at fill().
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,6 +98,10 @@ void regulator_view::fill() {
         setItem(i, column_parameters, new QTableWidgetItem);
         update_row(i);
     }
+    // At least the first design's widths; wider where a text needs it.
+    static const int widths[column_count] = {60, 100, 200};
+    resizeColumnsToContents();
+    for (int c = 0; c < column_count; ++c) setColumnWidth(c, std::max(columnWidth(c), widths[c]));
 }
 
 void regulator_view::update_row(int i) {

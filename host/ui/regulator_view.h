@@ -31,4 +31,6 @@ public:
     static QString target_text(int i);
     // "Коб = 1,100; tau = 4,000 c; порядок=2; T1 = 3,000 c".
     static QString parameters_text(int i);
+    // The whole part, a comma and three decimals cut toward zero.
+    static QString decimal_text(double v);
 };

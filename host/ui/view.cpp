@@ -13,6 +13,7 @@
 #include "core/keypad.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "host/model/device.h"
 #include "host/ui/panel_layout.h"
 
 // The panel pictures are compiled into the host library; a static library
@@ -24,16 +25,6 @@ namespace {
 using namespace panel_layout;
 
 constexpr uint16_t kNoKey = 0xFFFF;
-constexpr uint32_t kBlack = 0xFF000000u;
-
-// Red in bits 0-4, green 5-10, blue 11-15; red and blue are widened by a
-// shift of 3, green by 2.
-inline uint32_t widen_pixel(uint16_t p) {
-    const uint32_t r = (p & 0x1Fu) << 3;
-    const uint32_t g = ((p >> 5) & 0x3Fu) << 2;
-    const uint32_t b = ((p >> 11) & 0x1Fu) << 3;
-    return kBlack | (r << 16) | (g << 8) | b;
-}
 
 struct pc_key {
     int qt_key;
@@ -65,8 +56,7 @@ QPixmap load_picture(const QString& path, int width, int height) {
 
 }  // namespace
 
-view::view(QWidget* parent)
-    : QWidget(parent), screen_bitmap_(static_cast<size_t>(screen_width) * screen_height, kBlack) {
+view::view(QWidget* parent) : QWidget(parent) {
     load_panel_resources();
     panel_bitmap_ = load_picture(QStringLiteral(":/panel/front_panel.png"), picture_width, picture_height);
     sounder_icon_ = load_picture(QStringLiteral(":/panel/sounder.png"), sounder_icon_size, sounder_icon_size);
@@ -80,52 +70,62 @@ void view::press_key(int code) {
     const uint16_t mask =
         code >= 1 && code <= CKeypad::kKeyCount ? static_cast<uint16_t>(~(1u << (code - 1))) : kNoKey;
     key_mask_.store(mask, std::memory_order_relaxed);
-    {
-        ControllerLockGuard lock;
+    // A pass, a drawing or a configuration apply may hold the controller:
+    // then the press waits for the display thread's next pass (a release
+    // needs nothing, every pass scans the key word).
+    std::unique_lock<std::recursive_mutex> lock(controller_lock, std::try_to_lock);
+    if (lock.owns_lock()) {
+        const uint16_t waiting = pending_press_.exchange(kNoKey, std::memory_order_relaxed);
+        if (waiting != kNoKey) g_keypad.Scan(waiting);
         g_keypad.Scan(mask);
+    } else if (mask != kNoKey) {
+        pending_press_.store(mask, std::memory_order_relaxed);
     }
     copy_requested_.store(true, std::memory_order_relaxed);
 }
 
 void view::copy_display(bool full, bool draw) {
+    // Drawing into the frame and copying it happen under the controller
+    // lock, as on the display thread; the view lock is asked for inside it.
+    ControllerLockGuard lock;
+    if (draw) g_displayManager.DrawScreen(full);
     std::lock_guard<std::mutex> guard(view_lock_);
-    if (draw) {
-        g_displayManager.RedrawMode(full, full);
-        g_displayManager.RefreshMode(full);
-    }
     copy_frame_locked();
 }
 
 void view::copy_frame_locked() {
-    const uint16_t* source = g_graphics.GetTargetBuffer();
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < screen_height; ++y) {
-        const uint16_t* in = source + static_cast<size_t>(y) * screen_width;
-        uint32_t* out = screen_bitmap_.data() + static_cast<size_t>(y) * screen_width;
-        bool changed = false;
-        for (int x = 0; x < screen_width; ++x) {
-            const uint32_t value = widen_pixel(in[x]);
-            if (out[x] != value) {
-                out[x] = value;
-                changed = true;
+    if (screen_bitmap_.update(g_graphics.GetTargetBuffer())) request_repaint(dirty_screen);
+}
+
+QRegion view::dirty_screen_region(const uint32_t* tiles) const {
+    const QPoint origin = screen_origin();
+    QRegion region;
+    constexpr int tw = screen_copy::tile_width;
+    constexpr int th = screen_copy::tile_height;
+    for (int b = 0; b < screen_copy::tile_rows; ++b) {
+        // Runs of changed tiles in a band become one rectangle each.
+        uint32_t bits = tiles[b];
+        int t = 0;
+        while (bits != 0) {
+            while ((bits & 1u) == 0) {
+                bits >>= 1;
+                ++t;
             }
-        }
-        if (changed) {
-            if (top < 0) top = y;
-            bottom = y;
+            int run = 0;
+            while ((bits & 1u) != 0) {
+                bits >>= 1;
+                ++run;
+            }
+            region += QRect(origin.x() + t * tw, origin.y() + b * th, run * tw, th);
+            t += run;
         }
     }
-    // Only rows that changed are repainted.
-    if (top < 0) return;
-    if (dirty_bottom_ < dirty_top_) {
-        dirty_top_ = top;
-        dirty_bottom_ = bottom;
-    } else {
-        dirty_top_ = std::min(dirty_top_, top);
-        dirty_bottom_ = std::max(dirty_bottom_, bottom);
-    }
-    request_repaint(dirty_screen);
+    return region;
+}
+
+QRegion view::pending_screen_region() const {
+    std::lock_guard<std::mutex> guard(view_lock_);
+    return dirty_screen_region(screen_bitmap_.changed_tiles());
 }
 
 void view::show_panel_state(uint16_t led_word, bool sounder_on) {
@@ -138,25 +138,21 @@ void view::show_panel_state(uint16_t led_word, bool sounder_on) {
 void view::request_repaint(unsigned parts) {
     // One queued call at a time; the GUI thread takes every part waiting.
     if (dirty_parts_.fetch_or(parts, std::memory_order_acq_rel) == 0) {
-        QMetaObject::invokeMethod(this, [this] { repaint_dirty_parts(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "repaint_dirty_parts", Qt::QueuedConnection);
     }
 }
 
 void view::repaint_dirty_parts() {
     const unsigned parts = dirty_parts_.exchange(0, std::memory_order_acq_rel);
     if (parts & dirty_screen) {
-        int top, bottom;
+        uint32_t tiles[screen_copy::tile_rows];
         {
             std::lock_guard<std::mutex> guard(view_lock_);
-            top = dirty_top_;
-            bottom = dirty_bottom_;
-            dirty_top_ = 0;
-            dirty_bottom_ = -1;
+            screen_bitmap_.take_changed_tiles(tiles);
         }
-        if (bottom >= top) {
-            const QPoint origin = screen_origin();
-            update(QRect(origin.x(), origin.y() + top, screen_width, bottom - top + 1));
-        }
+        // Only the tiles that changed are painted again.
+        const QRegion region = dirty_screen_region(tiles);
+        if (!region.isEmpty()) update(region);
     }
     if ((parts & dirty_leds) && display_mode_ == whole_panel) {
         for (const indicator& led : indicators) update(indicator_rect(led));
@@ -227,7 +223,7 @@ void view::draw_leds(QPainter& painter, uint16_t led_word) {
 
 QImage view::screen_image() const {
     std::lock_guard<std::mutex> guard(view_lock_);
-    return QImage(reinterpret_cast<const uchar*>(screen_bitmap_.data()), screen_width, screen_height,
+    return QImage(reinterpret_cast<const uchar*>(screen_bitmap_.pixels()), screen_width, screen_height,
                   screen_width * 4, QImage::Format_RGB32)
         .copy();
 }
@@ -242,12 +238,19 @@ void view::paintEvent(QPaintEvent* event) {
     const QRegion to_fill = margins.intersected(event->region());
     for (const QRect& r : to_fill) painter.fillRect(r, palette().color(QPalette::Base));
 
-    if (display_mode_ == whole_panel) painter.drawPixmap(0, 0, panel_bitmap_);
+    // Only the parts asked for: the toolkit works on a whole picture with
+    // helper threads, which a few changed tiles do not need.
+    const QRect screen_rect(screen_origin(), QSize(screen_width, screen_height));
+    const QRegion picture_part = event->region().intersected(QRect(QPoint(0, 0), picture));
+    if (display_mode_ == whole_panel) {
+        for (const QRect& r : picture_part.subtracted(screen_rect)) painter.drawPixmap(r, panel_bitmap_, r);
+    }
     {
         std::lock_guard<std::mutex> guard(view_lock_);
-        const QImage screen(reinterpret_cast<const uchar*>(screen_bitmap_.data()), screen_width, screen_height,
+        const QImage screen(reinterpret_cast<const uchar*>(screen_bitmap_.pixels()), screen_width, screen_height,
                             screen_width * 4, QImage::Format_RGB32);
-        painter.drawImage(screen_origin(), screen);
+        for (const QRect& r : picture_part.intersected(screen_rect))
+            painter.drawImage(r, screen, r.translated(-screen_rect.topLeft()));
     }
     if (display_mode_ == whole_panel) draw_leds(painter, led_word_.load(std::memory_order_relaxed));
     if (sounder_on_.load(std::memory_order_relaxed)) painter.drawPixmap(0, 0, sounder_icon_);

@@ -9,14 +9,15 @@
 // queued calls.
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "host/ui/display_thread.h"
+#include "host/ui/screen_copy.h"
 
 class view : public QWidget, private display_target {
     Q_OBJECT
@@ -29,12 +30,13 @@ public:
 
     // Key code 1-16 down (every other key up), or 0: every key up. The
     // keypad sees the new word at once, so a press released at once still
-    // counts. GUI thread.
+    // counts; while the controller is busy the display thread hands the
+    // press over at its next pass, and the window does not wait. GUI thread.
     void press_key(int code);
     uint16_t key_mask() const { return key_mask_.load(std::memory_order_relaxed); }
 
     // Redraws the current mode unless draw is false, then copies the frame
-    // buffer into the window's copy and asks for a repaint.
+    // buffer into the window's copy and asks for a repaint of what changed.
     void copy_display(bool full, bool draw);
 
     void start_display_thread();
@@ -58,6 +60,8 @@ public:
     static void draw_leds(QPainter& painter, uint16_t led_word);
     // The window's copy of the controller's screen.
     QImage screen_image() const;
+    // The parts of the screen (view coordinates) waiting for a repaint.
+    QRegion pending_screen_region() const;
     // The sounder icon and the front-panel picture.
     const QPixmap& sounder_icon() const { return sounder_icon_; }
     const QPixmap& panel_picture() const { return panel_bitmap_; }
@@ -77,6 +81,7 @@ protected:
 private:
     // display_target, called on the display thread.
     uint16_t current_key_mask() const override { return key_mask(); }
+    uint16_t take_pending_press() override { return pending_press_.exchange(0xFFFF, std::memory_order_relaxed); }
     bool take_copy_request() override { return copy_requested_.exchange(false, std::memory_order_relaxed); }
     std::mutex& screen_lock() override { return view_lock_; }
     void copy_frame_locked() override;
@@ -85,21 +90,24 @@ private:
     // Parts of the view waiting for a repaint (any thread).
     enum dirty_part : unsigned { dirty_screen = 1, dirty_leds = 2, dirty_icon = 4 };
     void request_repaint(unsigned parts);
-    void repaint_dirty_parts();
+    // Queued from the display thread by name, so that nothing of the
+    // caller's travels with the call.
+    Q_INVOKABLE void repaint_dirty_parts();
+    QRegion dirty_screen_region(const uint32_t* tiles) const;
     QPoint screen_origin() const;
     void release_after_leave();
 
     std::atomic<uint16_t> key_mask_{0xFFFF};
+    // A press the keypad has not seen yet (all ones: none).
+    std::atomic<uint16_t> pending_press_{0xFFFF};
     std::atomic<bool> copy_requested_{false};
     int display_mode_ = screen_only;
 
     // Lives as long as the view: painting can happen while no display thread
     // runs (before the first start, behind a message box during a reload).
     mutable std::mutex view_lock_;
-    // The controller screen widened to 8 bits a channel (guarded by view_lock_).
-    std::vector<uint32_t> screen_bitmap_;
-    int dirty_top_ = 0;     // rows of screen_bitmap_ changed since the last paint
-    int dirty_bottom_ = -1;
+    // The controller screen as the window shows it (guarded by view_lock_).
+    screen_copy screen_bitmap_;
 
     QPixmap panel_bitmap_;
     QPixmap sounder_icon_;

@@ -108,6 +108,7 @@ protected:
 };
 
 TEST_F(InputScreenTest, ACurrentInputTakesANewRangeWhenTheConfigurationIsLeft) {
+    g_hardwareConfig.boardCodes[0] = 9;  // a module of fixed kinds: channel 0 a current input
     Open(0);
     ASSERT_TRUE(ScreenIs<CInpCScreen>());
     EXPECT_EQ(Screen().GetItemCount(), 78);  // the module fixes its kind: no subtype row
@@ -120,6 +121,7 @@ TEST_F(InputScreenTest, ACurrentInputTakesANewRangeWhenTheConfigurationIsLeft) {
 }
 
 TEST_F(InputScreenTest, TheCurrentInputBoxSwitchesToTheDiscreteScreenAndBack) {
+    g_hardwareConfig.boardCodes[0] = 9;  // a module of fixed kinds: channel 0 a current input
     Open(0);
     Open(5, true);  // used as a discrete input: action 2
     EXPECT_TRUE(g_inputConfigs[0].IsCurrentAsDiscrete());

@@ -222,7 +222,7 @@ TEST_F(SettingsModeTest, CycleParticipantsStepOnlyOnADefinedProgram) {
 TEST_F(SettingsModeTest, TheCheckPageTestsCurrentsOnlyOnACurrentOutputGroup) {
     Show(kModeCheck, 0);
     ASSERT_EQ(Current()->GetModeId(), kModeCheck);
-    EXPECT_EQ(Read(35, 24, 9, 1), Shown("Модуль 09"));
+    EXPECT_EQ(Read(35, 24, 9, 1), Shown("Модуль 20"));  // the built-in current-input board
     EXPECT_EQ(Read(43, 80, 5, 1), "01.01");
     Press(kKeySoft1);  // no current outputs here
     EXPECT_EQ(g_outputTestStep, 0);

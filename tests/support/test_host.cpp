@@ -8,9 +8,12 @@
 TestHost g_testHost;
 
 namespace {
-std::recursive_mutex g_controllerLock;
+std::recursive_mutex g_ownControllerLock;
+std::recursive_mutex* g_controllerLock = &g_ownControllerLock;
 const StateReset kStateReset([] { g_testHost.Reset(); });
 }  // namespace
+
+void UseControllerLock(std::recursive_mutex& lock) { g_controllerLock = &lock; }
 
 void TestHost::Reset() {
     messages.clear();
@@ -36,5 +39,5 @@ void HostShowError(const char* text, const char* caption) {
     g_testHost.messages.push_back({text ? text : "", caption ? caption : ""});
 }
 
-void HostLockController() { g_controllerLock.lock(); }
-void HostUnlockController() { g_controllerLock.unlock(); }
+void HostLockController() { g_controllerLock->lock(); }
+void HostUnlockController() { g_controllerLock->unlock(); }

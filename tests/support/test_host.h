@@ -1,6 +1,7 @@
 #pragma once
 // The firmware's host for the tests: it records what the firmware asks of it.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,8 @@ public:
     HostCallHook(const HostCallHook&) = delete;
     HostCallHook& operator=(const HostCallHook&) = delete;
 };
+
+// The lock behind the firmware's controller-lock calls. The window tests
+// give it the program's own lock once, before any test, so that their
+// windows and the firmware's threads keep apart as in the program.
+void UseControllerLock(std::recursive_mutex& lock);

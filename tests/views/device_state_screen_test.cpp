@@ -47,10 +47,11 @@ TEST_F(DeviceStateTest, ShowsTheBuiltInHardwareAndNoKeysOfItsOwn) {
     EXPECT_EQ(g_displayManager.GetCurrentMode()->GetModeId(), kModeState);
     EXPECT_EQ(ReadTrimmed(28, 1, 25), Shown("Состояние прибора"));
     EXPECT_EQ(Read(29, 11, 7), Shown("РК-100-"));
-    // Board 0 holds current inputs (code 9), board 1 thermocouples (2).
+    // Board 0 holds current inputs (the universal board, code 20, shown as
+    // 17: "U"), board 1 thermocouples (2).
     EXPECT_EQ(Read(35, RowText(0) + 1, 3), "BX1");
     EXPECT_EQ(Read(76, RowText(0) + 1, 2), "01");
-    EXPECT_EQ(Read(107, RowText(0), 1), "9");
+    EXPECT_EQ(Read(107, RowText(0), 1), "U");
     EXPECT_EQ(ReadTrimmed(158, RowText(1), 20), Shown("термопары"));
     // I/O slot 1: a 10-relay module as configured.
     EXPECT_EQ(Read(112, RowText(5), 1), "2");

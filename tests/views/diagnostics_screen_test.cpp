@@ -30,8 +30,8 @@ protected:
 TEST_F(DiagnosticsTest, ReadingsShowTheHardwareCodesAndTheChannelsOfTheFittedBoards) {
     ASSERT_EQ(Debug().GetModeId(), kModeDebug);
     EXPECT_EQ(ReadTrimmed(28, 1, 25), Shown("Диагностика"));
-    // Version, boards 9, 2 and 0, I/O slots 0, 2, 2 and 4, the second flash family.
-    EXPECT_EQ(ReadTrimmed(27, 19, 40), "01.72.00-09-02-00.00-02-02-04W");
+    // Version, boards 20, 2 and 0, I/O slots 0, 2, 2 and 4, the second flash family.
+    EXPECT_EQ(ReadTrimmed(27, 19, 40), "01.72.00-20-02-00.00-02-02-04W");
     StoreSimulatedValue(CChannelRef(0, 0), 42.5f);
     StoreSimulatedValue(CChannelRef(1, 3), 23.75f);
     DrawNow();
@@ -48,7 +48,7 @@ TEST_F(DiagnosticsTest, ReadingsShowTheHardwareCodesAndTheChannelsOfTheFittedBoa
     EXPECT_EQ(g_debugModuleGroups, 1);
     EXPECT_EQ(ReadTrimmed(27, 29, 40), "");
     EXPECT_EQ(ReadTrimmed(27, 114, 40), "");
-    EXPECT_EQ(ReadTrimmed(27, 19, 40), "01.72.00-09-02-00.00-02-02-04W");
+    EXPECT_EQ(ReadTrimmed(27, 19, 40), "01.72.00-20-02-00.00-02-02-04W");
 }
 
 TEST_F(DiagnosticsTest, KeysStepViewsPagesAndPartsWithWrap) {

@@ -232,6 +232,42 @@ TEST_F(GridScreenTest, UnsilencedAlarmMarksBlinkOnceASecond) {
     input->SetStatusFlags(0);
 }
 
+TEST_F(GridScreenTest, ARefreshRepaintsOnlyTheCellsWhoseContentChanged) {
+    const CChannelRef flow = CChannelRef::FromFlatIndex(0);
+    const CChannelRef temp = CChannelRef::FromFlatIndex(16);
+    StoreSimulatedValue(flow, 42.5f);
+    StoreSimulatedValue(temp, 23.4f);
+    DrawNow();
+    // A dot inside each value field that only a repaint of the cell covers.
+    constexpr uint16_t kDot = 0x1234;
+    auto dot = [](int cell) -> uint16_t& { return g_frameBuffer[(SmallY(cell) + 20) * 640 + SmallX(cell) + 60]; };
+    dot(kFlowCell) = kDot;
+    dot(kTempCell) = kDot;
+
+    StoreSimulatedValue(temp, 24.5f);
+    DrawNow();
+    EXPECT_EQ(dot(kFlowCell), kDot);
+    EXPECT_EQ(SmallValue(kTempCell), "24.5");
+
+    // A new state with the same value repaints the cell as well.
+    CAbstractInput* input = GetInputObject(flow);
+    input->SetStatusFlags(kStatusActive | kStatusSilenced | kStatusHigh);
+    DrawNow();
+    EXPECT_NE(dot(kFlowCell), kDot);
+    EXPECT_EQ(Pixel(SmallX(kFlowCell) + 7, SmallY(kFlowCell) + 17), Colour(kCellWarning));
+    input->SetStatusFlags(0);
+
+    // Values that change under the menu show once it closes.
+    Press(kKeyMenu);
+    ASSERT_NE(g_displayManager.GetPopupFlags() & kPopupMenu, 0);
+    StoreSimulatedValue(flow, 61.0f);
+    DrawNow();
+    Press(kKeyMenu);
+    ASSERT_EQ(g_displayManager.GetPopupFlags(), 0);
+    DrawNow();
+    EXPECT_EQ(SmallValue(kFlowCell), "61.00");
+}
+
 struct OutputCase {
     const char* name;
     int output;

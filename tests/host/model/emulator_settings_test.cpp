@@ -13,6 +13,7 @@
 #include "host/model/channel_texts.h"
 #include "host/model/host_channel.h"
 #include "host/model/settings_document.h"
+#include "host/model/signal_generators.h"
 #include "tests/support/demo_device.h"
 
 namespace {
@@ -88,18 +89,36 @@ TEST_F(EmulatorSettingsTest, BuiltInDocumentGivesTheDemoGeneratorsAndObjects) {
     for (uint32_t n : {0u, 7u, 256u, 263u, 768u, 775u}) {
         EXPECT_NE(std::find(nums.begin(), nums.end(), n), nums.end()) << n;
     }
-    int constants = 0;
+    // Every channel in use that no plant object drives moves but the door:
+    // a sine, a saw or an on/off period; the sine of "Темп 202" is 20-45
+    // over 4 minutes.
+    int moving = 0;
     for (const generator_record& r : settings_.generators()) {
-        if (host_channel_number(r.channel) == 257) {
+        const uint32_t num = host_channel_number(r.channel);
+        SCOPED_TRACE(num);
+        if (GetInputObject(r.channel)->IsOff()) continue;
+        // The door stays closed: the temperature programme starts on it.
+        if (settings_.plant().is_driven(r.channel) || num == 772) {
+            EXPECT_EQ(r.type, 0u);
+            continue;
+        }
+        ++moving;
+        EXPECT_TRUE(r.type == 1 || r.type == 2);
+        if (is_two_state_channel(r.channel)) {
+            EXPECT_GT(r.low, 0.0f);  // off and on times
+            EXPECT_GT(r.high, 0.0f);
+        } else {
+            EXPECT_GT(r.period, 0.0f);
+            EXPECT_LT(r.low, r.high);
+        }
+        if (num == 257) {
             EXPECT_EQ(r.type, 1u);
             EXPECT_EQ(r.period, 240.0f);
             EXPECT_EQ(r.low, 20.0f);
             EXPECT_EQ(r.high, 45.0f);
-        } else if (r.type == 0 && r.period == 0.0f && r.low == 0.0f && r.high == 100.0f) {
-            ++constants;
         }
     }
-    EXPECT_EQ(constants, static_cast<int>(nums.size()) - 1);
+    EXPECT_EQ(moving, 24 - 5 - 1);
 
     struct Want {
         uint32_t num;
@@ -133,6 +152,10 @@ TEST_F(EmulatorSettingsTest, BuiltInDocumentGivesTheDemoGeneratorsAndObjects) {
 
 TEST_F(EmulatorSettingsTest, GeneratorsDriveTheirChannelsOncePerPass) {
     const CChannelRef sine(1, 1), constant(0, 3), driven(0, 0), contact(3, 2);
+    ASSERT_TRUE(settings_.set_type(constant, 0));
+    ASSERT_TRUE(settings_.set_period(constant, 0.0f));
+    ASSERT_TRUE(settings_.set_type(contact, 0));
+    ASSERT_TRUE(settings_.set_period(contact, 0.0f));
     StoreSimulatedValue(driven, 33.0f);
     StoreSimulatedValue(constant, 50.0f);
     // 60 s after the load: the sine is at its low, a quarter period in.
@@ -165,6 +188,7 @@ TEST_F(EmulatorSettingsTest, GeneratorsDriveTheirChannelsOncePerPass) {
 
 TEST_F(EmulatorSettingsTest, ValuesOutsideTheRangeAreClampedUnlessTheyAreAFault) {
     const CChannelRef flow(0, 3);  // range 0-100
+    settings_.set_type(flow, 0);
     settings_.set_period(flow, 150.0f);
     settings_.step_generators_at(1.0f);
     EXPECT_EQ(Value(flow), 100.0);

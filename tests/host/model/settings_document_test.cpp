@@ -419,6 +419,30 @@ TEST_F(SettingsDocumentTest, ReadingIsTolerantOfWhatADocumentLacksOrGetsWrong) {
     }
 }
 
+TEST(SettingsDocumentReasons, AShortRussianPhraseWithTheLineAndColumn) {
+    struct Case {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"", "файл пуст или не является документом XML"},
+        {"<?xml version=\"1.0\"?>\n<emulator>\n<inputs>\n  <Input num=\"3\"></inputs>\n</emulator>",
+         "элемент записан неверно или не закрыт (строка 4, столбец 27)"},
+        {"<emulator><inputs><Input num=3/></inputs></emulator>", "атрибут записан неверно (строка 1, столбец 30)"},
+        // Windows-1251 letters in a document that says it is UTF-8: no bytes
+        // are quoted back.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<emulator>\xD2\xE5\xEC\xEF</emulator>",
+         "недопустимый символ или неизвестная кодировка (строка 2, столбец 11)"},
+        {"<emulator/>\n\nmore", "после конца документа есть лишний текст (строка 3, столбец 1)"},
+        {"<?xml version=\"1.0\"?><settings/>", "в документе нет элемента emulator"},
+        {std::string(kMaxSettingsDocumentSize + 1, ' '), "файл слишком велик для файла настроек"},
+    };
+    for (const Case& c : cases) {
+        const document_read_result r = parse_settings_document(c.text.data(), c.text.size());
+        EXPECT_EQ(r.state, document_read_result::status::damaged);
+        EXPECT_EQ(r.reason, c.reason);
+    }
+}
+
 TEST_F(SettingsDocumentTest, AbsurdDocumentsEndQuickly) {
     // Entities that expand a billion times, a huge file, a deep nest.
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE emulator [<!ENTITY a0 \"lol\">";
@@ -543,6 +567,7 @@ protected:
 TEST_F(CommaLocaleTest, NumbersAndDocumentsAreTheSame) {
     CheckNumberText();
 
+    settings_.set_type(CChannelRef(0, 5), 0);
     settings_.set_period(CChannelRef(0, 5), 2.75f);
     const fs::path p = dir_ / "comma.dat";
     std::string message;

@@ -18,6 +18,7 @@ namespace {
 class recording_target : public display_target {
 public:
     uint16_t current_key_mask() const override { return key_mask.load(); }
+    uint16_t take_pending_press() override { return pending_press.exchange(0xFFFF); }
     bool take_copy_request() override { return copy_requested.exchange(false); }
     std::mutex& screen_lock() override { return lock; }
     void copy_frame_locked() override {
@@ -32,6 +33,7 @@ public:
     }
 
     std::atomic<uint16_t> key_mask{0xFFFF};
+    std::atomic<uint16_t> pending_press{0xFFFF};
     std::atomic<bool> copy_requested{false};
     std::mutex lock;
     std::atomic<int> copies{0};

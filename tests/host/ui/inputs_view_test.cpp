@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
@@ -24,6 +26,11 @@ class InputsViewTest : public HostDemoTest {
 protected:
     void SetUp() override {
         HostDemoTest::SetUp();
+        // The cases want one constant and one contact at rest.
+        g_emulatorSettings.set_type(channel_from_host_number(kConstant), 0);
+        g_emulatorSettings.set_period(channel_from_host_number(kConstant), 0.0f);
+        g_emulatorSettings.set_type(channel_from_host_number(kDiscrete), 0);
+        g_emulatorSettings.set_period(channel_from_host_number(kDiscrete), 0.0f);
         view_ = std::make_unique<inputs_view>();
         view_->fill();
     }
@@ -45,8 +52,8 @@ protected:
         }
     }
 
-    // Channel numbers of the demo: 3 a constant analog input, 257 the sine,
-    // 768 a discrete input, 0 a plant target.
+    // Channel numbers of the demo: 3 an analog input (made a constant), 257
+    // the sine, 768 a discrete input (made a constant off), 0 a plant target.
     static constexpr uint32_t kConstant = 3, kSine = 257, kDiscrete = 768, kPlantTarget = 0;
     std::unique_ptr<inputs_view> view_;
 };
@@ -57,8 +64,6 @@ TEST_F(InputsViewTest, OneRowPerGeneratorWithTheColumnsAndKinds) {
     for (int c = 0; c < inputs_view::column_count; ++c) {
         EXPECT_EQ(Model()->headerData(c, Qt::Horizontal), U(titles[c])) << c;
     }
-    EXPECT_EQ(view_->grid()->columnWidth(inputs_view::column_number), 60);
-    EXPECT_EQ(view_->grid()->columnWidth(inputs_view::column_high), 40);
 
     ASSERT_EQ(Model()->rowCount(), static_cast<int>(g_emulatorSettings.generators().size()));
     for (int r = 0; r < Model()->rowCount(); ++r) {
@@ -75,8 +80,8 @@ TEST_F(InputsViewTest, OneRowPerGeneratorWithTheColumnsAndKinds) {
         const char* period, *low, *high;
     } rows[] = {
         {kSine, "02.02", "Teмп 202 ", "Синус", 3, "240", "20", "45"},
-        {kConstant, "01.04", "Pacxoд 4 ", "Константа", 3, "0", "0", "100"},
-        {kDiscrete, "04.01", "Hacoc 1  ", "Константа", 2, "0", "0", "100"},
+        {kConstant, "01.04", "Pacxoд 4 ", "Константа", 3, "0", "35", "65"},
+        {kDiscrete, "04.01", "Hacoc 1  ", "Константа", 2, "0", "20", "40"},
     };
     for (const Want& w : rows) {
         SCOPED_TRACE(w.num);
@@ -97,6 +102,39 @@ TEST_F(InputsViewTest, OneRowPerGeneratorWithTheColumnsAndKinds) {
     EXPECT_TRUE(view_->refresh_timer().isActive());
     EXPECT_EQ(view_->refresh_timer().interval(), 1000);
     EXPECT_EQ(view_->focusProxy(), view_->grid());
+}
+
+TEST_F(InputsViewTest, NoTitleOrTextIsCut) {
+    Passes(1);
+    view_->refresh();
+    QTableView& grid = *view_->grid();
+    const QFontMetrics metrics(grid.font());
+    const int icon = grid.iconSize().isValid() ? grid.iconSize().width() : 16;
+    for (int c = 0; c < inputs_view::column_count; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(grid.columnWidth(c), grid.horizontalHeader()->sectionSizeHint(c));
+        for (int r = 0; r < Model()->rowCount(); ++r) {
+            const QString text = Model()->index(r, c).data().toString();
+            const int need = metrics.horizontalAdvance(text) + (c == inputs_view::column_number ? icon : 0);
+            ASSERT_LT(need, grid.columnWidth(c)) << text.toStdString();
+        }
+    }
+    // The value column has room for the widest value of a channel's range.
+    EXPECT_LT(metrics.horizontalAdvance(inputs_view::value_text(250.0, false)), grid.columnWidth(inputs_view::column_value));
+    EXPECT_FALSE(grid.wordWrap());
+}
+
+TEST(InputsViewValues, AsTheControllerShowsThem) {
+    struct Case {
+        double v;
+        bool temperature;
+        const char* text;
+    } cases[] = {
+        {0.0512, false, "0,051"},   {42.5, false, "42,50"},   {123.44, false, "123,4"},  {1234.4, false, "1234"},
+        {-5.25, false, "-5,250"},   {9.9996, false, "10,00"}, {99.996, false, "100,0"}, {-0.0001, false, "0,000"},
+        {23.46, true, "23,5"},      {150.0, true, "150,0"},   {-0.04, true, "0,0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inputs_view::value_text(c.v, c.temperature), U(c.text)) << c.v;
 }
 
 TEST_F(InputsViewTest, CellsAreEnabledByKindAndByThePlant) {
@@ -142,7 +180,7 @@ TEST_F(InputsViewTest, AnEditDrivesTheInputFromTheNextPass) {
     Passes(1);
     EXPECT_DOUBLE_EQ(Value(ref), 42.5);
     view_->refresh();
-    EXPECT_EQ(Cell(kConstant, inputs_view::column_value).data(), U("42,5"));
+    EXPECT_EQ(Cell(kConstant, inputs_view::column_value).data(), U("42,50"));
 
     // A new kind: a saw 10-30 over 4 s; low and high open at once.
     ASSERT_TRUE(Model()->setData(Cell(kConstant, inputs_view::column_type), 2));

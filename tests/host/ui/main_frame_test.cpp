@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
@@ -28,6 +29,7 @@
 #include "host/ui/inputs_view.h"
 #include "host/ui/outputs_view.h"
 #include "host/ui/regulator_view.h"
+#include "host/ui/toolkit_translation.h"
 #include "host/ui/view.h"
 #include "tests/support/test_clock_guard.h"
 #include "tests/support/test_host.h"
@@ -398,6 +400,18 @@ TEST(OpenDialog, ThePatternIsEeprDatWithoutRegardToCase) {
     EXPECT_FALSE(dialog->filter() & QDir::CaseSensitive);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+}
+
+TEST(OpenDialog, SpeaksRussianWithTheToolkitsTranslation) {
+    QTranslator* translator = install_toolkit_translation(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr) << "the Qt translations package is not installed";
+    auto dialog = main_frame::make_open_dialog(nullptr);
+    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QString::fromUtf8("Перейти к:"));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Reject), QString::fromUtf8("Отмена"));
+    dialog.reset();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 }  // namespace

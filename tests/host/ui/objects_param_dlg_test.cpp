@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -195,6 +196,22 @@ TEST_F(PlantObjectsTest, ListShowsTheEightObjects) {
     s.K_obp = 2.01;
     list.apply(1, s);
     EXPECT_TRUE(list.item(1, 2)->text().startsWith(U("Коб = 2,010;")));
+
+    // One line a row, the texts uncut.
+    EXPECT_FALSE(list.wordWrap());
+    const QFontMetrics metrics(list.font());
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (int c = 0; c < regulator_view::column_count; ++c)
+            EXPECT_LT(metrics.horizontalAdvance(list.item(r, c)->text()), list.columnWidth(c)) << r << "," << c;
+}
+
+TEST(PlantListNumbers, ThreeDecimalsCutTowardZeroFromTheWrittenNumber) {
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {{1.9999, "1,999"}, {4.35, "4,350"}, {1.1, "1,100"}, {-0.5, "-0,500"},
+                 {-2.0009, "-2,000"}, {1000.0, "1000,000"}, {0.0, "0,000"}, {1e-7, "0,000"}};
+    for (const Case& c : cases) EXPECT_EQ(regulator_view::decimal_text(c.v), QString::fromUtf8(c.text)) << c.v;
 }
 
 TEST_F(PlantObjectsTest, DoubleClickOpensTheDialogAndOkApplies) {

@@ -7,8 +7,10 @@
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "core/config_image.h"
 #include "core/indicators.h"
@@ -16,6 +18,7 @@
 #include "core/startup.h"
 #include "display/display_manager.h"
 #include "display/graphics.h"
+#include "host/model/device.h"
 #include "host/ui/panel_layout.h"
 #include "tests/support/test_clock_guard.h"
 
@@ -43,6 +46,28 @@ void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
+
+// Holds the controller lock on another thread for its lifetime.
+class busy_controller {
+public:
+    busy_controller()
+        : thread_([this] {
+              std::lock_guard<std::recursive_mutex> lock(controller_lock);
+              held_ = true;
+              while (!release_) std::this_thread::yield();
+          }) {
+        while (!held_) std::this_thread::yield();
+    }
+    ~busy_controller() {
+        release_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> release_{false};
+    std::thread thread_;
+};
 
 // A view over a started device on the built-in image, with a clock that
 // stands still, so the screen changes only when the controller is told
@@ -181,6 +206,49 @@ TEST_F(ViewTest, TheScreenFollowsAKeyWithinOneDisplayPass) {
     view_->press_key(0);
     view_->run_display_pass();
     EXPECT_NE(view_->screen_image(), before);
+}
+
+TEST_F(ViewTest, ACopyRepaintsOnlyTheTilesThatChanged) {
+    // The grid stands still between copies (the start scheme's streams move).
+    g_displayManager.ShowAnalog(0, 0);
+    CopyNow();
+    CopyNow();
+    QCoreApplication::sendPostedEvents();  // the queued repaint takes what waits
+    CopyNow();
+    ASSERT_TRUE(view_->pending_screen_region().isEmpty()) << "a step that changes nothing repaints nothing";
+
+    // A change in the status line's clock corner and one at the bottom left
+    // are two small rectangles, not the band of rows between them.
+    g_graphics.FillRect(600, 2, 605, 6, 0x07E0, false);
+    g_graphics.FillRect(40, 460, 41, 461, 0xF800, false);
+    view_->copy_display(false, false);
+    EXPECT_EQ(view_->pending_screen_region(), QRegion(576, 0, 32, 16) + QRegion(32, 448, 32, 16));
+    EXPECT_EQ(view_->screen_image().pixel(600, 2), qRgb(0, 0x3F << 2, 0));
+    EXPECT_EQ(view_->screen_image().pixel(41, 461), qRgb(0, 0, 0x1F << 3));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(view_->pending_screen_region().isEmpty());
+
+    // On the whole panel the screen sits in its inset.
+    view_->set_mode(view::whole_panel);
+    g_graphics.FillRect(0, 0, 0, 0, 0x001F, false);
+    view_->copy_display(false, false);
+    EXPECT_EQ(view_->pending_screen_region(),
+              QRegion(panel_layout::screen_origin.x, panel_layout::screen_origin.y, 32, 16));
+    EXPECT_EQ(view_->screen_image().pixel(0, 0), qRgb(0x1F << 3, 0, 0));
+}
+
+TEST_F(ViewTest, APressWhileTheControllerIsBusyReachesTheKeypadAtTheNextPass) {
+    {
+        // A pass, a drawing or an apply holds the controller: the window
+        // does not wait, and the press released at once is not lost.
+        busy_controller busy;
+        view_->press_key(kKeyMenu);
+        view_->press_key(0);
+    }
+    ASSERT_EQ(g_displayManager.GetPopupFlags(), 0);
+    view_->run_display_pass();
+    EXPECT_NE(g_displayManager.GetPopupFlags() & kPopupMenu, 0);
+    g_displayManager.CloseAllPopups();
 }
 
 TEST_F(ViewTest, ClicksInScreenOnlyModePressNothing) {
