@@ -54,7 +54,7 @@ public:
     // Writes the document. A file that the last load found damaged is not
     // replaced unless replace_damaged is set (the user has agreed), so it is
     // never lost without a word. False with a message (UTF-8) on failure.
-    bool save(const std::string& path, std::string* message, bool replace_damaged = false);
+    bool save(const std::string& path, std::string* message = nullptr, bool replace_damaged = false);
     // The damaged file of the last load, or empty.
     const std::string& damaged_file() const { return damaged_file_; }
 

@@ -22,11 +22,19 @@ namespace {
 // ---------------------------------------------------------------------------
 // Number text
 
+// Plain digits while the decimal exponent is from -5 to below the type's
+// significant digits (7 or 15), as the locale's number text has them
+// ("100000", "0,0001"); an exponent only outside ("1E+20", "1E-06").
 template <typename F>
 std::string format_fraction(F v) {
     if (!std::isfinite(v) || v == 0) return "0";
+    constexpr int kPlainDigits = sizeof(F) == sizeof(float) ? 7 : 15;
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const char* e = std::find(buf, r.ptr, 'e');
+    int exponent = 0;
+    if (e != r.ptr) std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    if (exponent >= -5 && exponent < kPlainDigits) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     std::string s(buf, r.ptr);
     for (char& c : s) {
         if (c == '.') c = ',';

@@ -324,12 +324,11 @@ QMenu* main_frame::createPopupMenu() {
 void main_frame::start_up() {
     device::show_about_screen();
     // Only the copy: the information screen shows at once.
-    view_->copy_display(false, false);
+    view_->copy_display(false, true);
     device_.load_built_in_image();
     device_.allocate_flash();
     device_.start_device();
-    device_.load_settings();
-    fill_views();
+    load_settings();
     device_.start_emulation();
     view_->start_display_thread();
     update_commands();
@@ -341,6 +340,11 @@ void main_frame::shut_down() {
     device_.stop_emulation();
     device_.free_flash();
     if (!commands_.empty()) update_commands();
+}
+
+void main_frame::load_settings() {
+    device_.load_settings();
+    fill_views();
 }
 
 void main_frame::fill_views() {
@@ -358,7 +362,7 @@ void main_frame::on_file_open() {
     device_.stop_emulation();
     // The stopped device shows its information screen, also behind a
     // message about the file.
-    view_->copy_display(false, false);
+    view_->copy_display(false, true);
     if (device_.open_image_file(QFile::encodeName(path).toStdString())) {
         setWindowTitle(QStringLiteral("%1 - %2").arg(text_of(program_title), QDir::toNativeSeparators(path)));
         fill_views();

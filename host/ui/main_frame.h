@@ -13,8 +13,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "host/model/device.h"
+#include "host/model/settings_document.h"
 
 class QAction;
 class QActionGroup;
@@ -57,6 +60,23 @@ public:
     // Display thread first, then the scan thread, the flash store last.
     // Safe to call more than once.
     void shut_down();
+
+    // The emulated device's life cycle, for the window's own steps: each
+    // stops the threads it must not run beside (see device).
+    void start_device() { device_.start_device(); }
+    void start_emulation() { device_.start_emulation(); }
+    void stop_emulation() { device_.stop_emulation(); }
+    bool allocate_flash() { return device_.allocate_flash(); }
+    void free_flash() { device_.free_flash(); }
+    void reset_archive_state() { device_.reset_archive_state(); }
+    // The settings document of the current image into the generators and
+    // the plant, then the three host views filled from them.
+    void load_settings();
+    const std::string& current_image_name() const { return device_.current_image_name(); }
+    // The name of the settings document that goes with an image.
+    static std::string derive_file_name(std::string_view name, std::string_view letters) {
+        return ::derive_file_name(name, letters);
+    }
 
     view& panel_view() { return *view_; }
     device& emulated_device() { return device_; }

@@ -84,11 +84,11 @@ void view::press_key(int code) {
     copy_requested_.store(true, std::memory_order_relaxed);
 }
 
-void view::copy_display(bool full, bool draw) {
+void view::copy_display(bool full, bool no_draw) {
     // Drawing into the frame and copying it happen under the controller
     // lock, as on the display thread; the view lock is asked for inside it.
     ControllerLockGuard lock;
-    if (draw) g_displayManager.DrawScreen(full);
+    if (!no_draw) g_displayManager.DrawScreen(full);
     std::lock_guard<std::mutex> guard(view_lock_);
     copy_frame_locked();
 }

@@ -35,9 +35,9 @@ public:
     void press_key(int code);
     uint16_t key_mask() const { return key_mask_.load(std::memory_order_relaxed); }
 
-    // Redraws the current mode unless draw is false, then copies the frame
+    // Redraws the current mode unless no_draw is set, then copies the frame
     // buffer into the window's copy and asks for a repaint of what changed.
-    void copy_display(bool full, bool draw);
+    void copy_display(bool full, bool no_draw);
 
     void start_display_thread();
     void stop_display_thread();

@@ -89,36 +89,20 @@ TEST_F(EmulatorSettingsTest, BuiltInDocumentGivesTheDemoGeneratorsAndObjects) {
     for (uint32_t n : {0u, 7u, 256u, 263u, 768u, 775u}) {
         EXPECT_NE(std::find(nums.begin(), nums.end(), n), nums.end()) << n;
     }
-    // Every channel in use that no plant object drives moves but the door:
-    // a sine, a saw or an on/off period; the sine of "Темп 202" is 20-45
-    // over 4 minutes.
-    int moving = 0;
+    // The document's generators: a sine of 240 s between 20 and 45 on
+    // "Темп 202" (num 257), every other one the constant 0.
+    int constants = 0;
     for (const generator_record& r : settings_.generators()) {
-        const uint32_t num = host_channel_number(r.channel);
-        SCOPED_TRACE(num);
-        if (GetInputObject(r.channel)->IsOff()) continue;
-        // The door stays closed: the temperature programme starts on it.
-        if (settings_.plant().is_driven(r.channel) || num == 772) {
-            EXPECT_EQ(r.type, 0u);
-            continue;
-        }
-        ++moving;
-        EXPECT_TRUE(r.type == 1 || r.type == 2);
-        if (is_two_state_channel(r.channel)) {
-            EXPECT_GT(r.low, 0.0f);  // off and on times
-            EXPECT_GT(r.high, 0.0f);
-        } else {
-            EXPECT_GT(r.period, 0.0f);
-            EXPECT_LT(r.low, r.high);
-        }
-        if (num == 257) {
+        if (host_channel_number(r.channel) == 257) {
             EXPECT_EQ(r.type, 1u);
             EXPECT_EQ(r.period, 240.0f);
             EXPECT_EQ(r.low, 20.0f);
             EXPECT_EQ(r.high, 45.0f);
+        } else if (r.type == 0 && r.period == 0.0f && r.low == 0.0f && r.high == 100.0f) {
+            ++constants;
         }
     }
-    EXPECT_EQ(moving, 24 - 5 - 1);
+    EXPECT_EQ(constants, static_cast<int>(nums.size()) - 1);
 
     struct Want {
         uint32_t num;

@@ -36,10 +36,15 @@ void CheckNumberText() {
         const char* text;
     } singles[] = {{100.0f, "100"}, {0.3f, "0,3"}, {1.1f, "1,1"}, {-2.5f, "-2,5"}, {240.0f, "240"},
                    {0.0f, "0"}, {-0.0f, "0"}, {1e20f, "1E+20"}, {1.0000001f, "1,0000001"}, {1234567.0f, "1234567"},
+                   {100000.0f, "100000"}, {1e-4f, "0,0001"}, {1.5e-5f, "0,000015"}, {1e7f, "1E+07"},
+                   {-2.5e-6f, "-2,5E-06"},
                    {std::numeric_limits<float>::quiet_NaN(), "0"}, {std::numeric_limits<float>::infinity(), "0"}};
     for (const Single& s : singles) EXPECT_EQ(format_single(s.v), s.text);
     EXPECT_EQ(format_double(0.1 + 0.2), "0,30000000000000004");
     EXPECT_EQ(format_double(1.1), "1,1");
+    EXPECT_EQ(format_double(2e6), "2000000");
+    EXPECT_EQ(format_double(123456789012345.0), "123456789012345");
+    EXPECT_EQ(format_double(1e15), "1E+15");
     EXPECT_EQ(format_integer(-4000), "-4000");
 
     struct Parse {

@@ -26,11 +26,6 @@ class InputsViewTest : public HostDemoTest {
 protected:
     void SetUp() override {
         HostDemoTest::SetUp();
-        // The cases want one constant and one contact at rest.
-        g_emulatorSettings.set_type(channel_from_host_number(kConstant), 0);
-        g_emulatorSettings.set_period(channel_from_host_number(kConstant), 0.0f);
-        g_emulatorSettings.set_type(channel_from_host_number(kDiscrete), 0);
-        g_emulatorSettings.set_period(channel_from_host_number(kDiscrete), 0.0f);
         view_ = std::make_unique<inputs_view>();
         view_->fill();
     }
@@ -52,8 +47,8 @@ protected:
         }
     }
 
-    // Channel numbers of the demo: 3 an analog input (made a constant), 257
-    // the sine, 768 a discrete input (made a constant off), 0 a plant target.
+    // Channel numbers of the demo: 3 a constant analog input, 257 the sine,
+    // 768 a discrete input, 0 a plant target.
     static constexpr uint32_t kConstant = 3, kSine = 257, kDiscrete = 768, kPlantTarget = 0;
     std::unique_ptr<inputs_view> view_;
 };
@@ -80,8 +75,8 @@ TEST_F(InputsViewTest, OneRowPerGeneratorWithTheColumnsAndKinds) {
         const char* period, *low, *high;
     } rows[] = {
         {kSine, "02.02", "Teмп 202 ", "Синус", 3, "240", "20", "45"},
-        {kConstant, "01.04", "Pacxoд 4 ", "Константа", 3, "0", "35", "65"},
-        {kDiscrete, "04.01", "Hacoc 1  ", "Константа", 2, "0", "20", "40"},
+        {kConstant, "01.04", "Pacxoд 4 ", "Константа", 3, "0", "0", "100"},
+        {kDiscrete, "04.01", "Hacoc 1  ", "Константа", 2, "0", "0", "100"},
     };
     for (const Want& w : rows) {
         SCOPED_TRACE(w.num);

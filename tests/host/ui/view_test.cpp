@@ -221,7 +221,7 @@ TEST_F(ViewTest, ACopyRepaintsOnlyTheTilesThatChanged) {
     // are two small rectangles, not the band of rows between them.
     g_graphics.FillRect(600, 2, 605, 6, 0x07E0, false);
     g_graphics.FillRect(40, 460, 41, 461, 0xF800, false);
-    view_->copy_display(false, false);
+    view_->copy_display(false, true);
     EXPECT_EQ(view_->pending_screen_region(), QRegion(576, 0, 32, 16) + QRegion(32, 448, 32, 16));
     EXPECT_EQ(view_->screen_image().pixel(600, 2), qRgb(0, 0x3F << 2, 0));
     EXPECT_EQ(view_->screen_image().pixel(41, 461), qRgb(0, 0, 0x1F << 3));
@@ -231,7 +231,7 @@ TEST_F(ViewTest, ACopyRepaintsOnlyTheTilesThatChanged) {
     // On the whole panel the screen sits in its inset.
     view_->set_mode(view::whole_panel);
     g_graphics.FillRect(0, 0, 0, 0, 0x001F, false);
-    view_->copy_display(false, false);
+    view_->copy_display(false, true);
     EXPECT_EQ(view_->pending_screen_region(),
               QRegion(panel_layout::screen_origin.x, panel_layout::screen_origin.y, 32, 16));
     EXPECT_EQ(view_->screen_image().pixel(0, 0), qRgb(0x1F << 3, 0, 0));
@@ -350,7 +350,7 @@ TEST(ViewPanelPicture, TheArtworkFitsTheLayout) {
 
 TEST_F(ViewTest, ThePanelShowsTheScreenInsetAndTheIndicators) {
     g_graphics.FillRect(0, 0, kScreenWidth - 1, kScreenHeight - 1, 0x1F, false);  // raw red
-    view_->copy_display(false, false);
+    view_->copy_display(false, true);
     view_->set_mode(view::whole_panel);
     g_ledPanel.SwitchOn(12, 1, 0);  // controller: green
     view_->run_display_pass();
