@@ -1,6 +1,7 @@
 #include "core/clocks.h"
 
 #include "core/date_time.h"
+#include "core/device_bus.h"
 #include "core/display_interface.h"
 #include "core/event_journal.h"
 #include "core/firmware_tick.h"
@@ -136,9 +137,11 @@ void PreInitHardware() {}
 void InitHardware() {
     // The panel exchange reads a key pin that is always high: no key is down.
     g_keypad.Scan(0xFFFF);
+    g_deviceBus.Init();
     SelectDataFlash();
     g_rtClock.CheckValidity();
-    g_dallasClock.bus = nullptr;
+    // The external clock and the EEPROM share the device bus.
+    g_dallasClock.bus = &g_deviceBus;
     g_clockSelector.SelectClock();
     // The network interface's pin reads high: no interface, nothing to start.
     g_networkPresent = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CDateTime;
+class CDeviceBus;
 
 // Bit 0: the clock holds a valid time.
 extern uint32_t g_clockStatus;
@@ -44,7 +45,7 @@ protected:
 class CDallas : public CRT_Clock {
 public:
     bool IsPresent() const { return false; }
-    void* bus = nullptr;
+    CDeviceBus* bus = nullptr;  // bound at bring-up
 };
 
 class CClockSelector {

@@ -181,6 +181,9 @@ TEST(ImageBuilderTest, RussianTextsBecomeDisplayCodes) {
 TEST(ImageBuilderTest, DemoImageLoads) {
     ClearConfigRecords();
     ASSERT_GE(kDemoImageSize, size_t{kImageTailOffset + 32});
+    // The device's built-in image is this long; ours keeps that length
+    // while its pictures fit the same room.
+    EXPECT_EQ(kDemoImageSize, size_t{148823});
     ASSERT_TRUE(LoadConfigImage(kDemoImage, kDemoImageSize));
     EXPECT_STREQ(g_deviceIdText, "00100");
     const uint8_t address[4] = {192, 168, 0, 172};

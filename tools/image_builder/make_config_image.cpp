@@ -8,6 +8,12 @@
 #include "tools/image_builder/image_builder.h"
 #include "tools/image_builder/image_description.h"
 
+namespace {
+// The device's own built-in image has this length; the EEPROM room after our
+// pictures is zero, as the emulated EEPROM is before any load.
+constexpr size_t kBuiltInImageSize = 148823;
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: make_config_image <image.dat> <description.txt>...\n");
@@ -22,7 +28,12 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<uint8_t> bytes;
-    if (!image.Build(bytes, &error) || !image_builder::WriteFile(argv[1], bytes, &error)) {
+    if (!image.Build(bytes, &error)) {
+        std::fprintf(stderr, "make_config_image: %s\n", error.c_str());
+        return 1;
+    }
+    if (bytes.size() < kBuiltInImageSize) bytes.resize(kBuiltInImageSize, 0);
+    if (!image_builder::WriteFile(argv[1], bytes, &error)) {
         std::fprintf(stderr, "make_config_image: %s\n", error.c_str());
         return 1;
     }
