@@ -202,7 +202,8 @@ float CMainControl::GetEditMin() const {
 
 float CMainControl::GetEditIncrement(int direction) const {
     if (m_mode == kLoopCascade) return GetAuxLoop()->GetEditIncrement(direction);
-    if (m_mode == kLoopRemote && (HasEvaluatorSetpointSource() || HasInputSetpointSource())) {
+    // Every Remote steps by the ratio on the auxiliary loop's grid, whatever the source.
+    if (m_mode == kLoopRemote) {
         return CalcEditIncrement(direction, m_remoteRatio, GetAuxLoop()->GetConfig()->GetEditStepCode(), false);
     }
     return CBaseControl::GetEditIncrement(direction);

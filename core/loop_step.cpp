@@ -260,7 +260,8 @@ void CBaseControl::RunRegulation(float pv) {
     } else {
         const double t = g_loopRetained.pulseTiming[m_number][2] / 10.0;
         v = b * (e - e1);
-        if (ci > 0.0 && std::isfinite(ci)) v += ((e + e1) / 2.0) / ci / 6.5 * t;
+        // Only C = 0 has no integral term here (it would divide by zero).
+        if (ci != 0.0 && std::isfinite(ci)) v += ((e + e1) / 2.0) / ci / 6.5 * t;
         if (IsDerivativeEnabled() && t >= 1.0) v += (e - 2.0 * e1 + e2) * d / t;
         m_lastSent = m_outputBase;
     }

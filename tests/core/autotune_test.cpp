@@ -391,6 +391,13 @@ TEST(AutotuneEvaluationTest, Codes) {
          kAutotuneNoResponse, {}},
         // r = 0.3: q = 1.457 x 0.3 - 0.073; Tc = 200 / 10 / (62.5 q + 2.5) x 20; Td = Tc x q.
         {"oscillation", osc, plain, false, kAutotuneSuccess, {1.0f, 15.8378f, 5.7665f, 0.8f}},
+        // r = 0.6: q = 2.502 x 0.6 - 0.564 = 0.9372, above 0.672: u = 48.31, v = 12.04.
+        {"oscillation, middle ratio", with(osc, [](AutotuneState& s) { s.amplitude2 = 6.0f; s.amplitude3 = -6.0f; }),
+         plain, false, kAutotuneSuccess, {1.0f, 6.9788f, 6.5406f, 0.8f}},
+        // r = 0.98 is taken as 0.93: q = 5.405 x 0.93 - 2.727 = 2.29965.
+        {"oscillation, high ratio limited",
+         with(osc, [](AutotuneState& s) { s.amplitude2 = 9.8f; s.amplitude3 = -9.8f; }), plain, false,
+         kAutotuneSuccess, {1.0f, 3.2484f, 7.4703f, 0.8f}},
         // r = 0.02 gives q below zero: a negative dead time.
         {"oscillation too weak for the rule",
          with(osc, [](AutotuneState& s) { s.amplitude2 = 0.2f; s.amplitude3 = 0.2f; }), plain, false,

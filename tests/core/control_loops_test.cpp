@@ -547,6 +547,25 @@ TEST_F(LoopTest, OperatorEdits) {
     loop.SetMode(kLoopManual, 0);
 }
 
+// In Remote a main loop steps its edit by the ratio on the auxiliary loop's
+// grid, also when the source is a plain channel.
+TEST_F(LoopTest, RemoteEditIncrementFollowsTheRatio) {
+    Loop(0).setpointOptions = LoopConfig::kChannelSource;
+    g_mainLoopConfigs[0].remoteSource = 3;
+    Loop(1).flags = 0;
+    g_auxLoopConfigs[0].setpointOptions = 3 << 3;  // edit step code 3: grid 1
+    Apply();
+    CBaseControl& loop = *GetLoop(0);
+    SetPv(0, 50.0f);
+    SetPv(3, 20.0f);
+    loop.SetMode(kLoopCascade, 0);
+    ASSERT_EQ(loop.GetMode(), kLoopRemote);
+    loop.SetRemoteRatio(12.34f);
+    EXPECT_NEAR(loop.GetEditIncrement(1), 0.66f, 1e-4);
+    EXPECT_NEAR(loop.GetEditIncrement(2), 0.34f, 1e-4);
+    loop.SetMode(kLoopManual, 0);
+}
+
 TEST(EditIncrementTest, Table) {
     struct Case {
         int direction;
@@ -829,6 +848,37 @@ TEST_F(LoopTest, StepControllerInAutomatic) {
     EXPECT_EQ(g_pulseOutputStates[1].state, kPulseStopped);
     EXPECT_FALSE(loop.IsPulsing());
     EXPECT_EQ(loop.GetOutputRaw(), 50.0f);
+}
+
+// The first incremental step after a bumpless start (e1 = e2 = 0) with a
+// pulse period of 100 steps: each term of the law alone.
+TEST_F(LoopTest, StepControllerIncrementalLawTerms) {
+    struct Case {
+        const char* what;
+        float b, c, d;
+        bool derivative;
+        float demand;
+    } cases[] = {
+        {"proportional: B x (e - e1)", 1.0f, kNoIntegralAction, 0.0f, false, 13.0f},
+        {"integral: (e + e1) / 2 / C / 6.5 x T", 0.0f, 10.0f, 0.0f, false, 10.0f},
+        {"derivative: (e - 2 e1 + e2) x D / T", 0.0f, kNoIntegralAction, 50.0f, true, 6.5f},
+        {"derivative off: no D term", 0.0f, kNoIntegralAction, 50.0f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        LoopConfig& config = StepLoop(0);
+        config.proportional[0] = c.b;
+        config.integral[0] = c.c;
+        config.derivative[0] = c.d;
+        if (c.derivative) config.flags |= 0x08;
+        Apply();
+        CBaseControl& loop = *GetLoop(0);
+        SetPv(0, 50.0f);
+        loop.SetMode(kLoopAutomatic, 0);
+        loop.SetLocalSetpoint(63.0f);  // e = 13
+        StepLoop1(loop);
+        EXPECT_NEAR(loop.GetOutputRaw(), 50.0f + c.demand, 1e-4) << c.what;
+        loop.SetMode(kLoopManual, 0);
+    }
 }
 
 TEST_F(LoopTest, ThirdOutputPulsesAfterEachMove) {
