@@ -104,20 +104,25 @@ void CAnnunciator::UpdateLeds() {
 }
 
 int CAnnunciator::CountAlarms(bool onlyUnsilenced) const {
-    int count = 0;
+    const AlarmCounts counts = CountAlarmTotals();
+    return onlyUnsilenced ? counts.unsilenced : counts.all;
+}
+
+CAnnunciator::AlarmCounts CAnnunciator::CountAlarmTotals() const {
+    AlarmCounts counts;
     for (CChannelRef ref = CChannelRef::FromFlatIndex(0); ref.IsValid(); ref.Next()) {
         const CAbstractInput* input = GetInputObject(ref);
         if (!input || !input->IsActive() || input->HasFault() || !input->IsAlarmSignalled()) continue;
-        if (onlyUnsilenced && input->IsSilenced()) continue;
-        ++count;
+        ++counts.all;
+        if (!input->IsSilenced()) ++counts.unsilenced;
     }
     for (unsigned n = 0; n < kOutputCount; ++n) {
         const COutput* output = GetOutput(n);
         if (!output || !output->IsOn() || !output->IsAlarmRelevant() || output->IsEnable()) continue;
-        if (onlyUnsilenced && output->IsSilenced()) continue;
-        ++count;
+        ++counts.all;
+        if (!output->IsSilenced()) ++counts.unsilenced;
     }
-    return count;
+    return counts;
 }
 
 int CAnnunciator::CountActiveEnableOutputs() const {

@@ -48,6 +48,12 @@ public:
     // outputs that are on, count as alarms and are not enable outputs; with
     // onlyUnsilenced the silenced ones are left out.
     int CountAlarms(bool onlyUnsilenced) const;
+    // Both counts of CountAlarms from one walk of the channels.
+    struct AlarmCounts {
+        int all = 0;
+        int unsilenced = 0;
+    };
+    AlarmCounts CountAlarmTotals() const;
     // Enable outputs that are on and count as alarms.
     int CountActiveEnableOutputs() const;
 

@@ -398,14 +398,16 @@ void CDisplayManager::DrawStatusCells() {
     }
 
     g_graphics.SetCursor(363, 1);
-    const int alarms = display_state::CountAlarms(false);
+    // One walk of the channels for both counts.
+    const CAnnunciator::AlarmCounts counts = g_annunciator.CountAlarmTotals();
+    const int alarms = counts.all;
     if (alarms > 0) {
         g_graphics.PutString(kAlarmCountPrefix.c_str(), kFontSmall, false);
         g_graphics.PutNumber3(std::min(alarms, 99), kFontSmall);
     } else {
         g_graphics.PutSpaces(9, kFontSmall);
     }
-    const int unsilenced = display_state::CountAlarms(true);
+    const int unsilenced = counts.unsilenced;
     if (unsilenced > 0) {
         g_graphics.PutString(kUnsilencedPrefix.c_str(), kFontSmall, false);
         g_graphics.PutNumber2(std::min(unsilenced, 99), kFontSmall, false);

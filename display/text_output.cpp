@@ -186,14 +186,28 @@ void CGraphics::PaintCell(int width, int height, bool transparent) {
 
 namespace {
 
-// Rows of a glyph as bit masks, bit (width - 1) = left column.
-void Font0Rows(uint8_t code, uint32_t rows[8]) {
-    const uint8_t* g = kFont6x8[code];
-    for (int r = 0; r < 8; ++r) {
-        uint32_t bits = 0;
-        for (int c = 0; c < 6; ++c) bits = (bits << 1) | ((g[c] >> r) & 1u);
-        rows[r] = bits;
+// Rows of a glyph as bit masks, bit (width - 1) = left column. The font
+// stores columns; the rows of all its glyphs are turned once, as the small
+// font is what most screens are written in.
+using Font0RowTable = std::array<std::array<uint8_t, 8>, 256>;
+
+Font0RowTable TurnFont0() {
+    Font0RowTable table{};
+    for (int code = 0; code < 256; ++code) {
+        const uint8_t* g = kFont6x8[code];
+        for (int r = 0; r < 8; ++r) {
+            uint32_t bits = 0;
+            for (int c = 0; c < 6; ++c) bits = (bits << 1) | ((g[c] >> r) & 1u);
+            table[static_cast<size_t>(code)][static_cast<size_t>(r)] = static_cast<uint8_t>(bits);
+        }
     }
+    return table;
+}
+
+void Font0Rows(uint8_t code, uint32_t rows[8]) {
+    static const Font0RowTable kRows = TurnFont0();
+    const std::array<uint8_t, 8>& glyph = kRows[code];
+    for (int r = 0; r < 8; ++r) rows[r] = glyph[static_cast<size_t>(r)];
 }
 
 }  // namespace
