@@ -113,6 +113,46 @@ TEST(DeriveFileNameTest, ReplacesTheLastEeprOfTheFileNameOnly) {
     for (const Case& c : cases) EXPECT_EQ(derive_file_name(c.image), c.settings) << c.image;
 }
 
+// The writer's bytes to the last one, for documents of every shape: no
+// elements, elements without their values, values at their limits, units
+// without and with time constants.
+TEST(SettingsDocumentWriterTest, WritesExactlyTheseBytes) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>\n";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    settings_content full;
+    full.inputs.push_back({});
+    full.inputs.push_back({4294967295u, 7u, 1.0f / 3, -1e-20f, 1e20f});
+    full.inputs.push_back({257u, 1u, nan, -std::numeric_limits<float>::infinity(), -0.0f});
+    full.units.push_back({});
+    unit_element unit{65535, 0.1 + 0.2, -1000.0, 3600000, 100, -100, 65535, 100, 1e-7, {}};
+    unit.T = {std::nullopt, 3600000, -5};
+    full.units.push_back(unit);
+    settings_content units_only;
+    units_only.units.push_back({});
+    struct Case {
+        const char* name;
+        const settings_content* content;
+        std::string want;
+    };
+    const settings_content nothing;
+    const Case cases[] = {
+        {"nothing", &nothing, head + "<emulator><inputs/><objects/></emulator>\n"},
+        {"units only", &units_only,
+         head + "<emulator><inputs/><objects><Unit num=\"65535\" K_obp=\"1\" K_obm=\"1\" tau=\"0\" order=\"1\" "
+                "K_nonlin=\"0\" sensivity=\"2048\" gap=\"0\" distortion=\"0\"/></objects></emulator>\n"},
+        {"full", &full,
+         head + "<emulator><inputs><Input num=\"0\" type=\"0\" period=\"0\" low=\"0\" high=\"100\"/>"
+                "<Input num=\"4294967295\" type=\"7\" period=\"0,33333334\" low=\"-1E-20\" high=\"1E+20\"/>"
+                "<Input num=\"257\" type=\"1\" period=\"0\" low=\"0\" high=\"0\"/></inputs><objects>"
+                "<Unit num=\"65535\" K_obp=\"1\" K_obm=\"1\" tau=\"0\" order=\"1\" K_nonlin=\"0\" sensivity=\"2048\" "
+                "gap=\"0\" distortion=\"0\"/>"
+                "<Unit num=\"65535\" K_obp=\"0,30000000000000004\" K_obm=\"-1000\" tau=\"3600000\" order=\"100\" "
+                "K_nonlin=\"-100\" sensivity=\"65535\" gap=\"100\" distortion=\"1E-07\">"
+                "<T val=\"10\"/><T val=\"3600000\"/><T val=\"-5\"/></Unit></objects></emulator>\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(write_settings_document(*c.content), c.want) << c.name;
+}
+
 // ---------------------------------------------------------------------------
 // Documents on the built-in image
 
