@@ -18,6 +18,10 @@
 #include <sstream>
 #include <string>
 
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include "host/model/builtin_settings.h"
 #include "host/model/emulator_settings.h"
 #include "host/model/host_channel.h"
@@ -151,6 +155,50 @@ TEST(SettingsDocumentWriterTest, WritesExactlyTheseBytes) {
                 "<T val=\"10\"/><T val=\"3600000\"/><T val=\"-5\"/></Unit></objects></emulator>\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(write_settings_document(*c.content), c.want) << c.name;
+}
+
+// The reader's own windows-1251 against the system's converter, which
+// libxml2 still uses for the code page's other name: every byte alone, a
+// text long enough to be converted in many pieces, and the byte without a
+// character at several places, which must give the same reason.
+TEST(SettingsDocumentEncodingTest, Windows1251ReadsAsTheSystemConverterReadsIt) {
+    parse_settings_document("", 0);  // the reader's set-up
+    xmlCharEncodingHandler* own = xmlFindCharEncodingHandler("windows-1251");
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->input, nullptr);  // the system's converter has none
+    xmlCharEncCloseFunc(own);
+    const auto read = [](const std::string& text, const char* encoding) {
+        const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<e a=\"" + text +
+                                "\"><!-- " + text + " --></e>";
+        xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!d) return std::string("(not read)");
+        xmlChar* a = xmlGetNoNsProp(xmlDocGetRootElement(d), reinterpret_cast<const xmlChar*>("a"));
+        std::string value = a ? reinterpret_cast<const char*>(a) : "(none)";
+        xmlFree(a);
+        xmlFreeDoc(d);
+        return value;
+    };
+    for (int b = 0x20; b < 0x100; ++b) {
+        if (b == '"' || b == '&' || b == '<' || b == '-') continue;
+        const std::string text(1, static_cast<char>(b));
+        EXPECT_EQ(read(text, "windows-1251"), read(text, "CP1251")) << "byte " << b;
+    }
+    std::string all;
+    for (int k = 0; k < 400; ++k) {
+        for (int b = 0xC0; b < 0x100; ++b) all += static_cast<char>(b);
+    }
+    EXPECT_EQ(read(all, "windows-1251"), read(all, "CP1251"));
+
+    for (size_t at : {0u, 1u, 100u, 5000u}) {
+        std::string text = all.substr(0, at) + "\x98" + all.substr(at);
+        const std::string ours = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<emulator a=\"" + text + "\"/>";
+        const std::string system = "<?xml version=\"1.0\" encoding=\"CP1251\"?>\n<emulator a=\"" + text + "\"/>";
+        const document_read_result a = parse_settings_document(ours.data(), ours.size());
+        const document_read_result b = parse_settings_document(system.data(), system.size());
+        EXPECT_EQ(a.state, document_read_result::status::damaged) << at;
+        EXPECT_EQ(a.reason, b.reason) << at;
+    }
 }
 
 // ---------------------------------------------------------------------------
