@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include <system_error>
 #include <type_traits>
 #include <vector>
+
+#include "host/model/windows1251.h"
 
 namespace {
 
@@ -120,46 +123,52 @@ std::optional<F> parse_fraction(std::string_view text) {
 // ---------------------------------------------------------------------------
 // libxml2
 
-// windows-1251 read and written by a table rather than the system's
+// windows-1251 read and written by its table rather than by the system's
 // converter, which libxml2 opened anew for every document at more cost than
-// the reading of a settings document. The code points of 0x80-0xFF; 0 for
-// 0x98, which has no character.
-constexpr char16_t kCp1251[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-};
+// the reading of a settings document.
 
-// As libxml2's converters do: *inlen and *outlen become what was read and
-// written; -2 at a byte or character the other side has not, the counts
-// then up to it; a full output or an unfinished sequence ends the call early.
-int cp1251_to_utf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+// Converts as libxml2 wants its converters to: *inlen and *outlen become
+// what was read and written; -2 at a byte or character the other side has
+// not, with the counts up to it; a full output or an unfinished sequence
+// ends the call early. one(i, in_end, o, out_end) converts the character at
+// i, moving o past what it wrote, and gives the bytes it read: 0 to stop
+// early, -1 for a character the other side has not.
+template <typename One>
+int convert(unsigned char* out, int* outlen, const unsigned char* in, int* inlen, One one) {
     unsigned char* o = out;
-    unsigned char* const out_end = out + *outlen;
     const unsigned char* i = in;
     const unsigned char* const in_end = in + *inlen;
     int status = 0;
-    for (; i < in_end; ++i) {
-        const unsigned c = *i < 0x80 ? *i : kCp1251[*i - 0x80];
-        if (c == 0 && *i != 0) {
-            status = -2;
+    while (i < in_end) {
+        const int read = one(i, in_end, o, out + *outlen);
+        if (read <= 0) {
+            if (read < 0) status = -2;
             break;
         }
+        i += read;
+    }
+    *outlen = static_cast<int>(o - out);
+    *inlen = static_cast<int>(i - in);
+    return status == 0 ? *outlen : status;
+}
+
+int cp1251_to_utf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    return convert(out, outlen, in, inlen, [](const unsigned char* i, const unsigned char* in_end, unsigned char*& o,
+                                              unsigned char* out_end) {
+        // Most of a document is ASCII: eight bytes of it at a time.
+        if (in_end - i >= 8 && out_end - o >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, i, 8);
+            if ((eight & 0x8080808080808080u) == 0) {
+                std::memcpy(o, &eight, 8);
+                o += 8;
+                return 8;
+            }
+        }
+        const unsigned c = *i < 0x80 ? *i : kWindows1251High[*i - 0x80];
+        if (c == 0 && *i != 0) return -1;
         const int length = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        if (out_end - o < length) break;
+        if (out_end - o < length) return 0;
         if (length == 1) {
             *o++ = static_cast<unsigned char>(c);
         } else if (length == 2) {
@@ -170,50 +179,31 @@ int cp1251_to_utf8(unsigned char* out, int* outlen, const unsigned char* in, int
             *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
             *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
-    }
-    *outlen = static_cast<int>(o - out);
-    *inlen = static_cast<int>(i - in);
-    return status == 0 ? *outlen : status;
+        return 1;
+    });
 }
 
 int utf8_to_cp1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
-    unsigned char* o = out;
-    unsigned char* const out_end = out + *outlen;
-    const unsigned char* i = in;
-    const unsigned char* const in_end = in + *inlen;
-    int status = 0;
-    while (i < in_end && o < out_end) {
+    return convert(out, outlen, in, inlen, [](const unsigned char* i, const unsigned char* in_end, unsigned char*& o,
+                                              unsigned char* out_end) {
+        if (o == out_end) return 0;
         const unsigned lead = *i;
-        int trailing = lead < 0x80 ? 0 : lead < 0xC0 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : -1;
-        if (trailing < 0) {
-            status = -2;
-            break;
-        }
-        if (in_end - i - 1 < trailing) break;
-        unsigned c = trailing == 0 ? lead : lead & (0x3F >> trailing);
-        bool sequence = true;
+        const int trailing = lead < 0x80 ? 0 : lead < 0xC0 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : -1;
+        if (trailing < 0) return -1;
+        if (in_end - i - 1 < trailing) return 0;
+        unsigned c = trailing == 0 ? lead : lead & (0x3Fu >> trailing);
         for (int k = 1; k <= trailing; ++k) {
-            if ((i[k] & 0xC0) != 0x80) sequence = false;
-            c = (c << 6) | (i[k] & 0x3F);
-        }
-        if (!sequence) {
-            status = -2;
-            break;
+            if ((i[k] & 0xC0) != 0x80) return -1;
+            c = (c << 6) | (i[k] & 0x3Fu);
         }
         int byte = c < 0x80 ? static_cast<int>(c) : -1;
         for (int k = 0; byte < 0 && k < 128; ++k) {
-            if (kCp1251[k] != 0 && kCp1251[k] == c) byte = 0x80 + k;
+            if (kWindows1251High[k] != 0 && kWindows1251High[k] == c) byte = 0x80 + k;
         }
-        if (byte < 0) {
-            status = -2;
-            break;
-        }
+        if (byte < 0) return -1;
         *o++ = static_cast<unsigned char>(byte);
-        i += 1 + trailing;
-    }
-    *outlen = static_cast<int>(o - out);
-    *inlen = static_cast<int>(i - in);
-    return status == 0 ? *outlen : status;
+        return 1 + trailing;
+    });
 }
 
 void init_xml() {
