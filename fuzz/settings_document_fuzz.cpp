@@ -4,6 +4,7 @@
 // back to the same generators and plant objects (and so would save to the
 // same bytes again).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 #include <unistd.h>
@@ -35,12 +36,15 @@ platform::TestClock g_clock({2026, 6, 30, 23, 59, 59, 0});
 std::string g_folder;
 std::string g_documentPath;
 std::string g_savedPath;
+// The input's file, open for the harness from the start to the end.
+int g_document = -1;
 
 void Check(bool ok) {
     if (!ok) std::abort();
 }
 
 void RemoveFolder() {
+    if (g_document >= 0) close(g_document);
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
 }
@@ -67,11 +71,11 @@ bool SameRecords(const emulator_settings& a, const emulator_settings& b) {
     return true;
 }
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    Check(f != nullptr);
-    Check(size == 0 || std::fwrite(data, 1, size, f) == size);
-    Check(std::fclose(f) == 0);
+// Each run writes it anew from the start and cuts it to the input's length,
+// which costs less than making the file again.
+void WriteDocument(const uint8_t* data, size_t size) {
+    Check(pwrite(g_document, data, size, 0) == static_cast<ssize_t>(size));
+    Check(ftruncate(g_document, static_cast<off_t>(size)) == 0);
 }
 
 // libxml2 is not what is fuzzed and is not instrumented: its many small
@@ -179,6 +183,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(RemoveFolder);
     g_documentPath = g_folder + "/emul01.dat";
     g_savedPath = g_folder + "/emul02.dat";
+    g_document = open(g_documentPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(g_document >= 0);
 
     g_fuzzHost.stepGenerators = [] { g_emulatorSettings.step_generators(); };
     g_fuzzHost.stepPlant = [] { g_emulatorSettings.plant().tick(); };
@@ -191,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Renew(g_emulatorSettings);
     g_clock.SetTick(0);
 
-    WriteFile(g_documentPath, data, size);
+    WriteDocument(data, size);
     const settings_load_result loaded = g_emulatorSettings.load(g_documentPath);
     Check(loaded.from != settings_load_result::source::builtin);
     Check((loaded.from == settings_load_result::source::damaged_file) == !loaded.message.empty());
