@@ -4,6 +4,7 @@
 // back to the same generators and plant objects (and so would save to the
 // same bytes again).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 #include <unistd.h>
@@ -35,12 +36,15 @@ platform::TestClock g_clock({2026, 6, 30, 23, 59, 59, 0});
 std::string g_folder;
 std::string g_documentPath;
 std::string g_savedPath;
+// The input's file, open for the harness from the start to the end.
+int g_document = -1;
 
 void Check(bool ok) {
     if (!ok) std::abort();
 }
 
 void RemoveFolder() {
+    if (g_document >= 0) close(g_document);
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
 }
@@ -67,17 +71,20 @@ bool SameRecords(const emulator_settings& a, const emulator_settings& b) {
     return true;
 }
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    Check(f != nullptr);
-    Check(size == 0 || std::fwrite(data, 1, size, f) == size);
-    Check(std::fclose(f) == 0);
+// Each run writes it anew from the start and cuts it to the input's length,
+// which costs less than making the file again.
+void WriteDocument(const uint8_t* data, size_t size) {
+    Check(pwrite(g_document, data, size, 0) == static_cast<ssize_t>(size));
+    Check(ftruncate(g_document, static_cast<off_t>(size)) == 0);
 }
 
 // libxml2 is not what is fuzzed and is not instrumented: its many small
 // blocks come from the C library's allocator rather than the sanitizer's,
 // which would cost most of a run. The program's own code keeps the
-// sanitizer's.
+// sanitizer's. Each run frees the trees and the parser's tables that the
+// next one makes again, so small blocks are kept on a free list of their
+// size for the next run rather than going back to the C library. Only this
+// thread calls libxml2.
 using MallocFn = void* (*)(size_t);
 using FreeFn = void (*)(void*);
 using ReallocFn = void* (*)(void*, size_t);
@@ -85,13 +92,63 @@ MallocFn g_malloc;
 FreeFn g_free;
 ReallocFn g_realloc;
 
+// Each block is preceded by its size, in a header that keeps the C
+// library's alignment; sizes up to kSmallest * kSizes are rounded up to a
+// multiple of kSmallest.
+constexpr size_t kHeader = 16;
+constexpr size_t kSmallest = 16;
+constexpr size_t kSizes = 64;
+void* g_freeBlocks[kSizes + 1];
+
 #define NOT_STEERING __attribute__((no_sanitize("coverage")))
-NOT_STEERING void* XmlMalloc(size_t n) { return g_malloc(n); }
-NOT_STEERING void XmlFree(void* p) { g_free(p); }
-NOT_STEERING void* XmlRealloc(void* p, size_t n) { return g_realloc(p, n); }
+NOT_STEERING size_t& BlockSize(void* p) { return *reinterpret_cast<size_t*>(static_cast<char*>(p) - kHeader); }
+
+NOT_STEERING void* XmlMalloc(size_t n) {
+    const size_t kind = n == 0 ? 1 : (n + kSmallest - 1) / kSmallest;
+    if (kind <= kSizes) {
+        if (void* p = g_freeBlocks[kind]) {
+            g_freeBlocks[kind] = *static_cast<void**>(p);
+            return p;
+        }
+        n = kind * kSmallest;
+    }
+    char* block = static_cast<char*>(g_malloc(kHeader + n));
+    if (!block) return nullptr;
+    *reinterpret_cast<size_t*>(block) = n;
+    return block + kHeader;
+}
+
+NOT_STEERING void XmlFree(void* p) {
+    if (!p) return;
+    const size_t n = BlockSize(p);
+    if (n <= kSmallest * kSizes) {
+        *static_cast<void**>(p) = g_freeBlocks[n / kSmallest];
+        g_freeBlocks[n / kSmallest] = p;
+    } else {
+        g_free(static_cast<char*>(p) - kHeader);
+    }
+}
+
+NOT_STEERING void* XmlRealloc(void* p, size_t n) {
+    if (!p) return XmlMalloc(n);
+    const size_t size = BlockSize(p);
+    if (n <= size) return p;
+    if (size > kSmallest * kSizes) {
+        char* block = static_cast<char*>(g_realloc(static_cast<char*>(p) - kHeader, kHeader + n));
+        if (!block) return nullptr;
+        *reinterpret_cast<size_t*>(block) = n;
+        return block + kHeader;
+    }
+    void* larger = XmlMalloc(n);
+    if (!larger) return nullptr;
+    std::memcpy(larger, p, size);
+    XmlFree(p);
+    return larger;
+}
+
 NOT_STEERING char* XmlStrdup(const char* s) {
     const size_t n = std::strlen(s) + 1;
-    char* copy = static_cast<char*>(g_malloc(n));
+    char* copy = static_cast<char*>(XmlMalloc(n));
     if (copy) std::memcpy(copy, s, n);
     return copy;
 }
@@ -126,6 +183,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(RemoveFolder);
     g_documentPath = g_folder + "/emul01.dat";
     g_savedPath = g_folder + "/emul02.dat";
+    g_document = open(g_documentPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(g_document >= 0);
 
     g_fuzzHost.stepGenerators = [] { g_emulatorSettings.step_generators(); };
     g_fuzzHost.stepPlant = [] { g_emulatorSettings.plant().tick(); };
@@ -138,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Renew(g_emulatorSettings);
     g_clock.SetTick(0);
 
-    WriteFile(g_documentPath, data, size);
+    WriteDocument(data, size);
     const settings_load_result loaded = g_emulatorSettings.load(g_documentPath);
     Check(loaded.from != settings_load_result::source::builtin);
     Check((loaded.from == settings_load_result::source::damaged_file) == !loaded.message.empty());

@@ -133,6 +133,7 @@ void emulator_settings::read_inputs(const settings_content& document) {
 void emulator_settings::write_inputs(settings_content& document) const {
     document.has_inputs = true;
     document.inputs.clear();
+    document.inputs.reserve(generators_.size());
     for (const generator_record& r : generators_) {
         input_element e;
         e.num = host_channel_number(r.channel);

@@ -1,6 +1,7 @@
 #include "host/model/plant_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/input_channels.h"
@@ -27,12 +28,16 @@ double bound_distortion(double d) {
 // ---------------------------------------------------------------------------
 // Unit
 
-Unit::Unit() : delay_(1, 0.0) {}
+Unit::Unit() { delay_.values.reserve(delay_places_); }
 
-void Unit::resize_delay(size_t entries, size_t capacity) {
-    std::vector<double> line(capacity, 0.0);
-    for (size_t k = 0; k < entries && k < delay_count_; ++k) line[k] = delay_[(delay_head_ + k) % delay_.size()];
-    delay_.swap(line);
+void Unit::resize_delay(size_t entries, size_t places) {
+    std::vector<double> line;
+    line.reserve(places);
+    const size_t kept = std::min(entries, delay_count_);
+    for (size_t k = 0; k < kept; ++k) line.push_back(delay_.values[(delay_head_ + k) % delay_places_]);
+    line.resize(entries, 0.0);
+    delay_.values.swap(line);
+    delay_places_ = places;
     delay_head_ = 0;
     delay_count_ = entries;
 }
@@ -48,7 +53,7 @@ void Unit::set(double K_obp, double K_obm, int tau, std::span<const int> T, int 
         // Exactly tau / 10 entries: cut at the newest end, or padded there
         // with zeros.
         resize_delay(length, length + 1);
-    } else if (delay_.size() != length + 1) {
+    } else if (delay_places_ != length + 1) {
         resize_delay(delay_count_, length + 1);
     }
 
@@ -92,13 +97,17 @@ double Unit::step(double x) {
 
     const double v = valve(x);
 
-    // Dead time.
+    // Dead time. Until the ring has come round once, its entries lie from 0
+    // and the next one goes at the end of the storage.
     const size_t length = static_cast<size_t>(tau_ / 10);
-    delay_[(delay_head_ + delay_count_) % delay_.size()] = v;
+    const size_t at = (delay_head_ + delay_count_) % delay_places_;
+    std::vector<double>& line = delay_.values;
+    if (at == line.size()) line.push_back(v);
+    else line[at] = v;
     ++delay_count_;
-    const double d = delay_[delay_head_];
+    const double d = line[delay_head_];
     if (delay_count_ > length) {
-        delay_head_ = (delay_head_ + 1) % delay_.size();
+        delay_head_ = (delay_head_ + 1) % delay_places_;
         --delay_count_;
     }
 
@@ -238,8 +247,9 @@ void plant_model::read_units(const settings_content& document) {
         if (u.num) targets_[i] = channel_from_host_number(*u.num);
 
         const int order = std::clamp(u.order.value_or(1), 1, Unit::max_order);
-        std::vector<int> T(static_cast<size_t>(order), 10);
-        for (size_t j = 0; j < T.size() && j < u.T.size(); ++j) T[j] = u.T[j].value_or(10);
+        std::array<int, Unit::max_order> times;
+        const std::span<int> T(times.data(), static_cast<size_t>(order));
+        for (size_t j = 0; j < T.size(); ++j) T[j] = j < u.T.size() ? u.T[j].value_or(10) : 10;
 
         objects_[i].set(u.K_obp.value_or(1.0), u.K_obm.value_or(1.0), u.tau.value_or(0), T, order,
                         u.K_nonlin.value_or(0), u.sensivity.value_or(2048), u.gap.value_or(0),
@@ -250,6 +260,7 @@ void plant_model::read_units(const settings_content& document) {
 void plant_model::write_units(settings_content& document) const {
     document.has_objects = true;
     document.units.clear();
+    document.units.reserve(object_count);
     for (int i = 0; i < object_count; ++i) {
         const Unit& o = objects_[i];
         unit_element u;
@@ -262,7 +273,7 @@ void plant_model::write_units(settings_content& document) const {
         u.sensivity = o.sensivity();
         u.gap = o.gap();
         u.distortion = o.distortion();
-        for (int t : o.T()) u.T.emplace_back(t);
+        u.T.assign(o.T().begin(), o.T().end());
         document.units.push_back(std::move(u));
     }
 }

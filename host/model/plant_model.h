@@ -69,8 +69,11 @@ public:
 private:
     double valve(double x);
     // The delay line as a ring of tau / 10 + 1 places, oldest first from
-    // delay_head_; only set() resizes it, so a step never allocates.
-    void resize_delay(size_t entries, size_t capacity);
+    // delay_head_. set() reserves the places and a step only appends within
+    // them, so a step never allocates; the storage grows as the steps fill
+    // it rather than being filled up front (an hour's dead time is 360,001
+    // places).
+    void resize_delay(size_t entries, size_t places);
 
     double K_obp_ = 1.0;
     double K_obm_ = 1.0;
@@ -81,7 +84,21 @@ private:
     int gap_ = 0;
     double distortion_ = 0.0;
 
-    std::vector<double> delay_;
+    // A copy of a unit keeps the places reserved as well.
+    struct reserved_line {
+        std::vector<double> values;
+        reserved_line() = default;
+        reserved_line(const reserved_line& other) { *this = other; }
+        reserved_line(reserved_line&&) noexcept = default;
+        reserved_line& operator=(const reserved_line& other) {
+            values.reserve(other.values.capacity());
+            values = other.values;
+            return *this;
+        }
+        reserved_line& operator=(reserved_line&&) noexcept = default;
+    };
+    reserved_line delay_;  // at most delay_places_ values
+    size_t delay_places_ = 1;
     size_t delay_head_ = 0;
     size_t delay_count_ = 0;
     double previous_delayed_ = 0.0;

@@ -1,5 +1,6 @@
 #include "host/model/settings_document.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -9,39 +10,53 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
 #include <vector>
+
+#include "host/model/windows1251.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Number text
 
+// Room for any number's text.
+constexpr size_t kNumberText = 64;
+
 // Plain digits while the decimal exponent is from -5 to below the type's
 // significant digits (7 or 15), as the locale's number text has them
-// ("100000", "0,0001"); an exponent only outside ("1E+20", "1E-06").
+// ("100000", "0,0001"); an exponent only outside ("1E+20", "1E-06"). Puts
+// the text at first, which has room for kNumberText characters, and gives
+// its end.
 template <typename F>
-std::string format_fraction(F v) {
-    if (!std::isfinite(v) || v == 0) return "0";
+char* put_fraction(F v, char* first) {
+    if (!std::isfinite(v) || v == 0) {
+        *first = '0';
+        return first + 1;
+    }
     constexpr int kPlainDigits = sizeof(F) == sizeof(float) ? 7 : 15;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const char* e = std::find(buf, r.ptr, 'e');
+    char* const last = first + kNumberText;
+    auto r = std::to_chars(first, last, v, std::chars_format::scientific);
+    const char* e = std::find(first, r.ptr, 'e');
     int exponent = 0;
     if (e != r.ptr) std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
-    if (exponent >= -5 && exponent < kPlainDigits) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    std::string s(buf, r.ptr);
-    for (char& c : s) {
-        if (c == '.') c = ',';
-        else if (c == 'e') c = 'E';
+    if (exponent >= -5 && exponent < kPlainDigits) r = std::to_chars(first, last, v, std::chars_format::fixed);
+    for (char* c = first; c != r.ptr; ++c) {
+        if (*c == '.') *c = ',';
+        else if (*c == 'e') *c = 'E';
     }
-    return s;
+    return r.ptr;
 }
+
+char* put_integer(long long v, char* first) { return std::to_chars(first, first + kNumberText, v).ptr; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -53,56 +68,151 @@ std::string_view trim(std::string_view s) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr size_t kMaxDecimal = 400;
+
 // Checks the form [sign] digits [sep digits] [e [sign] digits] and copies it
-// with a point as the separator and without a leading '+'.
-bool normalise_decimal(std::string_view s, std::string& out) {
-    constexpr size_t kMaxLength = 400;
-    if (s.empty() || s.size() > kMaxLength) return false;
-    out.clear();
+// into out with a point as the separator, without a leading '+' and with a
+// 0 before a bare fraction. Gives the length copied; 0 when s is not of that
+// form.
+size_t normalise_decimal(std::string_view s, char (&out)[kMaxDecimal + 1]) {
+    if (s.empty() || s.size() > kMaxDecimal) return 0;
     size_t i = 0;
+    size_t n = 0;
     if (s[i] == '+' || s[i] == '-') {
-        if (s[i] == '-') out += '-';
+        if (s[i] == '-') out[n++] = '-';
         ++i;
     }
-    std::string whole, fraction;
-    while (i < s.size() && is_digit(s[i])) whole += s[i++];
+    const size_t whole = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    const size_t whole_digits = i - whole;
+    size_t fraction = i;
     if (i < s.size() && (s[i] == ',' || s[i] == '.')) {
-        ++i;
-        while (i < s.size() && is_digit(s[i])) fraction += s[i++];
+        fraction = ++i;
+        while (i < s.size() && is_digit(s[i])) ++i;
     }
-    if (whole.empty() && fraction.empty()) return false;
-    out += whole.empty() ? "0" : whole;
-    if (!fraction.empty()) out += '.' + fraction;
+    const size_t fraction_digits = i - fraction;
+    if (whole_digits == 0 && fraction_digits == 0) return 0;
+    if (whole_digits == 0) out[n++] = '0';
+    for (size_t k = 0; k < whole_digits; ++k) out[n++] = s[whole + k];
+    if (fraction_digits != 0) {
+        out[n++] = '.';
+        for (size_t k = 0; k < fraction_digits; ++k) out[n++] = s[fraction + k];
+    }
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        out += 'e';
+        out[n++] = 'e';
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
-        size_t expDigits = 0;
-        while (i < s.size() && is_digit(s[i])) {
-            out += s[i++];
-            ++expDigits;
-        }
-        if (expDigits == 0) return false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) out[n++] = s[i++];
+        const size_t exponent = i;
+        while (i < s.size() && is_digit(s[i])) out[n++] = s[i++];
+        if (i == exponent) return 0;
     }
-    return i == s.size();
+    return i == s.size() ? n : 0;
 }
 
 template <typename F>
 std::optional<F> parse_fraction(std::string_view text) {
-    std::string s;
-    if (!normalise_decimal(trim(text), s)) return std::nullopt;
+    char s[kMaxDecimal + 1];
+    const size_t n = normalise_decimal(trim(text), s);
+    if (n == 0) return std::nullopt;
     F v{};
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    const auto r = std::from_chars(s, s + n, v);
+    if (r.ec != std::errc() || r.ptr != s + n || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
 // ---------------------------------------------------------------------------
 // libxml2
 
+// windows-1251 read and written by its table rather than by the system's
+// converter, which libxml2 opened anew for every document at more cost than
+// the reading of a settings document.
+
+// Converts as libxml2 wants its converters to: *inlen and *outlen become
+// what was read and written; -2 at a byte or character the other side has
+// not, with the counts up to it; a full output or an unfinished sequence
+// ends the call early. one(i, in_end, o, out_end) converts the character at
+// i, moving o past what it wrote, and gives the bytes it read: 0 to stop
+// early, -1 for a character the other side has not.
+template <typename One>
+int convert(unsigned char* out, int* outlen, const unsigned char* in, int* inlen, One one) {
+    unsigned char* o = out;
+    const unsigned char* i = in;
+    const unsigned char* const in_end = in + *inlen;
+    int status = 0;
+    while (i < in_end) {
+        const int read = one(i, in_end, o, out + *outlen);
+        if (read <= 0) {
+            if (read < 0) status = -2;
+            break;
+        }
+        i += read;
+    }
+    *outlen = static_cast<int>(o - out);
+    *inlen = static_cast<int>(i - in);
+    return status == 0 ? *outlen : status;
+}
+
+int cp1251_to_utf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    return convert(out, outlen, in, inlen, [](const unsigned char* i, const unsigned char* in_end, unsigned char*& o,
+                                              unsigned char* out_end) {
+        // Most of a document is ASCII: eight bytes of it at a time.
+        if (in_end - i >= 8 && out_end - o >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, i, 8);
+            if ((eight & 0x8080808080808080u) == 0) {
+                std::memcpy(o, &eight, 8);
+                o += 8;
+                return 8;
+            }
+        }
+        const unsigned c = *i < 0x80 ? *i : kWindows1251High[*i - 0x80];
+        if (c == 0 && *i != 0) return -1;
+        const int length = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (out_end - o < length) return 0;
+        if (length == 1) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (length == 2) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+        return 1;
+    });
+}
+
+int utf8_to_cp1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    return convert(out, outlen, in, inlen, [](const unsigned char* i, const unsigned char* in_end, unsigned char*& o,
+                                              unsigned char* out_end) {
+        if (o == out_end) return 0;
+        const unsigned lead = *i;
+        const int trailing = lead < 0x80 ? 0 : lead < 0xC0 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : -1;
+        if (trailing < 0) return -1;
+        if (in_end - i - 1 < trailing) return 0;
+        unsigned c = trailing == 0 ? lead : lead & (0x3Fu >> trailing);
+        for (int k = 1; k <= trailing; ++k) {
+            if ((i[k] & 0xC0) != 0x80) return -1;
+            c = (c << 6) | (i[k] & 0x3Fu);
+        }
+        int byte = c < 0x80 ? static_cast<int>(c) : -1;
+        for (int k = 0; byte < 0 && k < 128; ++k) {
+            if (kWindows1251High[k] != 0 && kWindows1251High[k] == c) byte = 0x80 + k;
+        }
+        if (byte < 0) return -1;
+        *o++ = static_cast<unsigned char>(byte);
+        return 1 + trailing;
+    });
+}
+
 void init_xml() {
     static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    std::call_once(once, [] {
+        xmlInitParser();
+        // Registered, it is found before the system's converter.
+        xmlNewCharEncodingHandler("windows-1251", cp1251_to_utf8, utf8_to_cp1251);
+    });
 }
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
@@ -118,18 +228,34 @@ const xmlNode* first_child_named(const xmlNode* parent, const char* name) {
     return nullptr;
 }
 
-// An attribute's text; empty when the attribute is missing.
-std::optional<std::string> attribute(const xmlNode* n, const char* name) {
-    xmlChar* v = xmlGetNoNsProp(n, X(name));
-    if (!v) return std::nullopt;
-    std::string s(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-    return s;
+struct xml_free {
+    void operator()(xmlChar* p) const { xmlFree(p); }
+};
+using xml_string = std::unique_ptr<xmlChar, xml_free>;
+
+// An attribute's text; empty when the attribute is missing. Read in place
+// where the parser left it as one piece of text, as it nearly always does;
+// otherwise (entity references, a default from the document's DTD) as the
+// tree puts it together, kept in held.
+std::optional<std::string_view> attribute(const xmlNode* n, const char* name, xml_string& held) {
+    for (const xmlAttr* a = n->properties; a; a = a->next) {
+        if (a->ns || a->name[0] != name[0] || !xmlStrEqual(a->name, X(name))) continue;
+        const xmlNode* text = a->children;
+        if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE) &&
+            text->content) {
+            return std::string_view(reinterpret_cast<const char*>(text->content));
+        }
+        break;
+    }
+    held.reset(xmlGetNoNsProp(n, X(name)));
+    if (!held) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(held.get()));
 }
 
 template <typename T>
 std::optional<T> integer_attribute(const xmlNode* n, const char* name) {
-    const auto text = attribute(n, name);
+    xml_string held;
+    const auto text = attribute(n, name, held);
     if (!text) return std::nullopt;
     const auto v = parse_integer(*text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     if (!v) return std::nullopt;
@@ -137,12 +263,14 @@ std::optional<T> integer_attribute(const xmlNode* n, const char* name) {
 }
 
 std::optional<float> single_attribute(const xmlNode* n, const char* name) {
-    const auto text = attribute(n, name);
+    xml_string held;
+    const auto text = attribute(n, name, held);
     return text ? parse_single(*text) : std::nullopt;
 }
 
 std::optional<double> double_attribute(const xmlNode* n, const char* name) {
-    const auto text = attribute(n, name);
+    xml_string held;
+    const auto text = attribute(n, name, held);
     return text ? parse_double(*text) : std::nullopt;
 }
 
@@ -170,6 +298,7 @@ unit_element read_unit_element(const xmlNode* n) {
     // No unit has more time constants than this; further children are
     // never used.
     constexpr size_t kMaxT = 100;
+    u.T.reserve(std::min<size_t>(kMaxT, xmlChildElementCount(const_cast<xmlNode*>(n))));
     for (const xmlNode* c = n->children; c && u.T.size() < kMaxT; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
         u.T.push_back(integer_attribute<int>(c, "val"));
@@ -289,19 +418,39 @@ std::string parse_error_text(const first_error& e) {
     return phrase;
 }
 
-void add_property(xmlNode* n, const char* name, const std::string& value) {
-    xmlNewProp(n, X(name), X(value.c_str()));
+// One attribute as ` name="value"`, appended at once. The writer's values
+// are numbers only, so no text needs escaping and every byte is the same in
+// windows-1251 as in ASCII.
+template <size_t N, typename T>
+void put_attribute(std::string& out, const char (&name)[N], T value) {
+    char buf[N + 3 + kNumberText];
+    char* p = buf;
+    *p++ = ' ';
+    std::memcpy(p, name, N - 1);
+    p += N - 1;
+    *p++ = '=';
+    *p++ = '"';
+    if constexpr (std::is_integral_v<T>) p = put_integer(value, p);
+    else p = put_fraction(value, p);
+    *p++ = '"';
+    out.append(buf, p);
 }
 
 }  // namespace
 
-std::string format_single(float v) { return format_fraction(v); }
-std::string format_double(double v) { return format_fraction(v); }
+std::string format_single(float v) {
+    char buf[kNumberText];
+    return std::string(buf, put_fraction(v, buf));
+}
+
+std::string format_double(double v) {
+    char buf[kNumberText];
+    return std::string(buf, put_fraction(v, buf));
+}
 
 std::string format_integer(long long v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    char buf[kNumberText];
+    return std::string(buf, put_integer(v, buf));
 }
 
 std::optional<float> parse_single(std::string_view text) { return parse_fraction<float>(text); }
@@ -357,12 +506,14 @@ document_read_result parse_settings_document(const void* bytes, std::size_t size
     c.has_emulator = true;
     if (const xmlNode* inputs = first_child_named(root, "inputs")) {
         c.has_inputs = true;
+        c.inputs.reserve(xmlChildElementCount(const_cast<xmlNode*>(inputs)));
         for (const xmlNode* n = inputs->children; n; n = n->next) {
             if (n->type == XML_ELEMENT_NODE) c.inputs.push_back(read_input_element(n));
         }
     }
     if (const xmlNode* objects = first_child_named(root, "objects")) {
         c.has_objects = true;
+        c.units.reserve(8);
         for (const xmlNode* n = objects->children; n && c.units.size() < 8; n = n->next) {
             if (n->type == XML_ELEMENT_NODE) c.units.push_back(read_unit_element(n));
         }
@@ -426,49 +577,50 @@ document_read_result read_settings_file(const std::string& path) {
     return parse_settings_document(bytes.data(), bytes.size());
 }
 
+// The text a DOM of these elements is saved as: the declaration on a line of
+// its own, no blanks between the elements, an element without children
+// closed in its start tag, a line break at the end.
 std::string write_settings_document(const settings_content& content) {
-    init_xml();
-    doc_ptr doc(xmlNewDoc(X("1.0")));
-    if (!doc) return {};
-    doc->standalone = 1;
-    xmlNode* root = xmlNewDocNode(doc.get(), nullptr, X("emulator"), nullptr);
-    xmlDocSetRootElement(doc.get(), root);
-    xmlNode* inputs = xmlNewChild(root, nullptr, X("inputs"), nullptr);
-    xmlNode* objects = xmlNewChild(root, nullptr, X("objects"), nullptr);
-
-    for (const input_element& e : content.inputs) {
-        xmlNode* n = xmlNewChild(inputs, nullptr, X("Input"), nullptr);
-        add_property(n, "num", format_integer(e.num.value_or(0)));
-        add_property(n, "type", format_integer(e.type.value_or(0)));
-        add_property(n, "period", format_single(e.period.value_or(0.0f)));
-        add_property(n, "low", format_single(e.low.value_or(0.0f)));
-        add_property(n, "high", format_single(e.high.value_or(100.0f)));
-    }
-    for (const unit_element& u : content.units) {
-        xmlNode* n = xmlNewChild(objects, nullptr, X("Unit"), nullptr);
-        add_property(n, "num", format_integer(u.num.value_or(65535)));
-        add_property(n, "K_obp", format_double(u.K_obp.value_or(1.0)));
-        add_property(n, "K_obm", format_double(u.K_obm.value_or(1.0)));
-        add_property(n, "tau", format_integer(u.tau.value_or(0)));
-        add_property(n, "order", format_integer(u.order.value_or(1)));
-        add_property(n, "K_nonlin", format_integer(u.K_nonlin.value_or(0)));
-        add_property(n, "sensivity", format_integer(u.sensivity.value_or(2048)));
-        add_property(n, "gap", format_integer(u.gap.value_or(0)));
-        add_property(n, "distortion", format_double(u.distortion.value_or(0.0)));
-        for (const std::optional<int>& t : u.T) {
-            xmlNode* c = xmlNewChild(n, nullptr, X("T"), nullptr);
-            add_property(c, "val", format_integer(t.value_or(10)));
-        }
-    }
-
-    xmlChar* mem = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc.get(), &mem, &size, "windows-1251", 0);
     std::string out;
-    if (mem) {
-        out.assign(reinterpret_cast<const char*>(mem), static_cast<size_t>(size));
-        xmlFree(mem);
+    out.reserve(128 + 96 * content.inputs.size() + 256 * content.units.size());
+    out += "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>\n<emulator>";
+    out += content.inputs.empty() ? "<inputs/>" : "<inputs>";
+    for (const input_element& e : content.inputs) {
+        out += "<Input";
+        put_attribute(out, "num", e.num.value_or(0));
+        put_attribute(out, "type", e.type.value_or(0));
+        put_attribute(out, "period", e.period.value_or(0.0f));
+        put_attribute(out, "low", e.low.value_or(0.0f));
+        put_attribute(out, "high", e.high.value_or(100.0f));
+        out += "/>";
     }
+    if (!content.inputs.empty()) out += "</inputs>";
+    out += content.units.empty() ? "<objects/>" : "<objects>";
+    for (const unit_element& u : content.units) {
+        out += "<Unit";
+        put_attribute(out, "num", u.num.value_or(65535));
+        put_attribute(out, "K_obp", u.K_obp.value_or(1.0));
+        put_attribute(out, "K_obm", u.K_obm.value_or(1.0));
+        put_attribute(out, "tau", u.tau.value_or(0));
+        put_attribute(out, "order", u.order.value_or(1));
+        put_attribute(out, "K_nonlin", u.K_nonlin.value_or(0));
+        put_attribute(out, "sensivity", u.sensivity.value_or(2048));
+        put_attribute(out, "gap", u.gap.value_or(0));
+        put_attribute(out, "distortion", u.distortion.value_or(0.0));
+        if (u.T.empty()) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        for (const std::optional<int>& t : u.T) {
+            out += "<T";
+            put_attribute(out, "val", t.value_or(10));
+            out += "/>";
+        }
+        out += "</Unit>";
+    }
+    if (!content.units.empty()) out += "</objects>";
+    out += "</emulator>\n";
     return out;
 }
 
@@ -480,10 +632,12 @@ bool write_settings_file(const std::string& path, const settings_content& conten
     };
 
     const std::string bytes = write_settings_document(content);
-    if (bytes.empty()) return fail(os_error(ENOMEM));
 
+    // Each name made once: a path is taken apart anew whenever one is made.
+    const fs::path file(path);
+    const fs::path temp(path + ".new");
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
+    const fs::file_status st = fs::status(file, ec);
     const bool exists = !ec && fs::exists(st);
     if (exists) {
         if (!fs::is_regular_file(st)) return fail(os_error(EISDIR));
@@ -491,7 +645,6 @@ bool write_settings_file(const std::string& path, const settings_content& conten
         if ((st.permissions() & write_bits) == fs::perms::none) return fail(os_error(EACCES));
     }
 
-    const std::string temp = path + ".new";
     errno = 0;
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return fail(os_error(errno));
@@ -506,7 +659,7 @@ bool write_settings_file(const std::string& path, const settings_content& conten
         return fail(os_error(error ? error : EIO));
     }
     if (exists) fs::permissions(temp, st.permissions(), ec);
-    fs::rename(temp, path, ec);
+    fs::rename(temp, file, ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <deque>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -200,6 +201,47 @@ TEST(UnitTest, SetResizesTheDelayLineAtItsNewestEndAndKeepsTheLags) {
     u.set(3.0, 0.25, 80, std::vector<int>{20}, 3, 0, 100, 4, 0.0);
     EXPECT_EQ(u.gain(), 0.25);
     EXPECT_EQ(u.backlash_position(), 2.0);
+}
+
+// The delay line against a plain queue of its entries, oldest first, over
+// changes of the dead time at every stage of its filling: before it is
+// full, just full, come round part-way, and down and up again. A shorter
+// line keeps its oldest entries and is padded with zeros at the newest end;
+// a longer one keeps what it holds. The copy must step the same as well.
+TEST(UnitTest, DelayLineAcrossResizesIsAQueueOfItsEntries) {
+    struct Change {
+        int steps;  // steps before the change, inputs 1, 2, 3 ...
+        int tau;
+    } changes[] = {{0, 50}, {3, 50}, {2, 80}, {9, 80}, {4, 30}, {1, 30}, {2, 120}, {5, 20},
+                   {13, 0},  {3, 60}, {6, 60}, {7, 10}, {2, 100}, {40, 70}, {3, 90}};
+    Unit u;
+    std::deque<double> queue;
+    size_t length = 0;
+    int x = 0;
+    const auto step_both = [&](Unit& unit, std::deque<double>& q) {
+        ++x;
+        q.push_back(x);
+        const double want = q.front();
+        if (q.size() > length) q.pop_front();
+        unit.step(x);
+        EXPECT_EQ(unit.previous_delayed_input(), want) << "input " << x;
+        EXPECT_EQ(unit.delay_length(), q.size()) << "input " << x;
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(testing::Message() << "tau " << c.tau);
+        for (int k = 0; k < c.steps; ++k) step_both(u, queue);
+        const size_t next = static_cast<size_t>(c.tau / 10);
+        if (c.tau < u.tau()) queue.resize(next, 0.0);
+        length = next;
+        u.set(1.0, 1.0, c.tau, std::vector<int>{10}, 1, 0, 100, 0, 0.0);
+        ASSERT_EQ(u.delay_length(), queue.size());
+    }
+    Unit copy = u;
+    std::deque<double> copied = queue;
+    const int from = x;
+    for (int k = 0; k < 20; ++k) step_both(u, queue);
+    x = from;
+    for (int k = 0; k < 20; ++k) step_both(copy, copied);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,10 @@
 #include <sstream>
 #include <string>
 
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include "host/model/builtin_settings.h"
 #include "host/model/emulator_settings.h"
 #include "host/model/host_channel.h"
@@ -111,6 +115,90 @@ TEST(DeriveFileNameTest, ReplacesTheLastEeprOfTheFileNameOnly) {
         {"/x/emul01.dat", "/x/emul01.dat.emul"},  // never the image's own name
     };
     for (const Case& c : cases) EXPECT_EQ(derive_file_name(c.image), c.settings) << c.image;
+}
+
+// The writer's bytes to the last one, for documents of every shape: no
+// elements, elements without their values, values at their limits, units
+// without and with time constants.
+TEST(SettingsDocumentWriterTest, WritesExactlyTheseBytes) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>\n";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    settings_content full;
+    full.inputs.push_back({});
+    full.inputs.push_back({4294967295u, 7u, 1.0f / 3, -1e-20f, 1e20f});
+    full.inputs.push_back({257u, 1u, nan, -std::numeric_limits<float>::infinity(), -0.0f});
+    full.units.push_back({});
+    unit_element unit{65535, 0.1 + 0.2, -1000.0, 3600000, 100, -100, 65535, 100, 1e-7, {}};
+    unit.T = {std::nullopt, 3600000, -5};
+    full.units.push_back(unit);
+    settings_content units_only;
+    units_only.units.push_back({});
+    struct Case {
+        const char* name;
+        const settings_content* content;
+        std::string want;
+    };
+    const settings_content nothing;
+    const Case cases[] = {
+        {"nothing", &nothing, head + "<emulator><inputs/><objects/></emulator>\n"},
+        {"units only", &units_only,
+         head + "<emulator><inputs/><objects><Unit num=\"65535\" K_obp=\"1\" K_obm=\"1\" tau=\"0\" order=\"1\" "
+                "K_nonlin=\"0\" sensivity=\"2048\" gap=\"0\" distortion=\"0\"/></objects></emulator>\n"},
+        {"full", &full,
+         head + "<emulator><inputs><Input num=\"0\" type=\"0\" period=\"0\" low=\"0\" high=\"100\"/>"
+                "<Input num=\"4294967295\" type=\"7\" period=\"0,33333334\" low=\"-1E-20\" high=\"1E+20\"/>"
+                "<Input num=\"257\" type=\"1\" period=\"0\" low=\"0\" high=\"0\"/></inputs><objects>"
+                "<Unit num=\"65535\" K_obp=\"1\" K_obm=\"1\" tau=\"0\" order=\"1\" K_nonlin=\"0\" sensivity=\"2048\" "
+                "gap=\"0\" distortion=\"0\"/>"
+                "<Unit num=\"65535\" K_obp=\"0,30000000000000004\" K_obm=\"-1000\" tau=\"3600000\" order=\"100\" "
+                "K_nonlin=\"-100\" sensivity=\"65535\" gap=\"100\" distortion=\"1E-07\">"
+                "<T val=\"10\"/><T val=\"3600000\"/><T val=\"-5\"/></Unit></objects></emulator>\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(write_settings_document(*c.content), c.want) << c.name;
+}
+
+// The reader's own windows-1251 against the system's converter, which
+// libxml2 still uses for the code page's other name: every byte alone, a
+// text long enough to be converted in many pieces, and the byte without a
+// character at several places, which must give the same reason.
+TEST(SettingsDocumentEncodingTest, Windows1251ReadsAsTheSystemConverterReadsIt) {
+    parse_settings_document("", 0);  // the reader's set-up
+    xmlCharEncodingHandler* own = xmlFindCharEncodingHandler("windows-1251");
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->input, nullptr);  // the system's converter has none
+    xmlCharEncCloseFunc(own);
+    const auto read = [](const std::string& text, const char* encoding) {
+        const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<e a=\"" + text +
+                                "\"><!-- " + text + " --></e>";
+        xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!d) return std::string("(not read)");
+        xmlChar* a = xmlGetNoNsProp(xmlDocGetRootElement(d), reinterpret_cast<const xmlChar*>("a"));
+        std::string value = a ? reinterpret_cast<const char*>(a) : "(none)";
+        xmlFree(a);
+        xmlFreeDoc(d);
+        return value;
+    };
+    for (int b = 0x20; b < 0x100; ++b) {
+        if (b == '"' || b == '&' || b == '<' || b == '-') continue;
+        const std::string text(1, static_cast<char>(b));
+        EXPECT_EQ(read(text, "windows-1251"), read(text, "CP1251")) << "byte " << b;
+    }
+    std::string all;
+    for (int k = 0; k < 400; ++k) {
+        for (int b = 0xC0; b < 0x100; ++b) all += static_cast<char>(b);
+    }
+    EXPECT_EQ(read(all, "windows-1251"), read(all, "CP1251"));
+
+    for (size_t at : {0u, 1u, 100u, 5000u}) {
+        std::string text = all.substr(0, at) + "\x98" + all.substr(at);
+        const std::string ours = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<emulator a=\"" + text + "\"/>";
+        const std::string system = "<?xml version=\"1.0\" encoding=\"CP1251\"?>\n<emulator a=\"" + text + "\"/>";
+        const document_read_result a = parse_settings_document(ours.data(), ours.size());
+        const document_read_result b = parse_settings_document(system.data(), system.size());
+        EXPECT_EQ(a.state, document_read_result::status::damaged) << at;
+        EXPECT_EQ(a.reason, b.reason) << at;
+    }
 }
 
 // ---------------------------------------------------------------------------
