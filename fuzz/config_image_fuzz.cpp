@@ -19,6 +19,7 @@
 #include "core/control_loops.h"
 #include "core/input_channels.h"
 #include "core/input_objects.h"
+#include "core/keypad.h"
 #include "core/measurement_archive.h"
 #include "core/scan_cycle.h"
 #include "core/startup.h"
@@ -39,10 +40,10 @@ namespace {
 // midnight, the year and the hour.
 constexpr platform::LocalDateTime kStart{2026, 12, 31, 23, 58, 0, 0};
 constexpr int kPassMs = 100;
-// Passes after the start and after the last key: together a display cycle,
-// so a run without keys has one scheduled draw.
-constexpr int kFirstPasses = 2;
-constexpr int kLastPasses = 3;
+// Passes after the start and after the last key; the screen is drawn once
+// more at the end, as at the window's copy request.
+constexpr int kFirstPasses = 1;
+constexpr int kLastPasses = 1;
 
 platform::TestClock g_clock(kStart);
 settings_content g_builtinSettings;
@@ -87,8 +88,17 @@ void RunOperator(const OperatorStep* steps, size_t count) {
             }
             break;
         case OperatorStep::Kind::Key: {
+            // Down for one pass and, when held longer, for one more after
+            // the passes between: in those the hold counters age as the
+            // scan passes age them and the time goes by, the rest of the
+            // device stands still (as in a stall).
             const uint16_t down = static_cast<uint16_t>(~(1u << (s.key - 1)));
-            for (int k = 0; k < s.passes && passes < kMaxScriptPasses; ++k) pass(down);
+            pass(down);
+            if (s.passes > 1 && passes < kMaxScriptPasses) {
+                for (int k = 2; k < s.passes; ++k) g_keypad.TickHoldCounters();
+                g_clock.Advance(kPassMs * (s.passes - 2));
+                pass(down);
+            }
             const bool again = i + 1 < count && steps[i + 1].kind == OperatorStep::Kind::Key && steps[i + 1].key == s.key;
             if (again) pass(0xFFFF);
             break;
@@ -141,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Passes(kFirstPasses);
     RunOperator(input.steps, input.stepCount);
     Passes(kLastPasses);
+    CDisplayPass::DrawScreen();
     CheckValues();
 
     ResetControllerForTest();

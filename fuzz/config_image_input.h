@@ -3,11 +3,14 @@
 //
 // Operator steps, one byte each: the low nibble is the key code (0 stands
 // for key 16, acknowledge), the high nibble h how long. A key is held for
-// kHoldPasses[h] passes; the next key goes down as it goes up, and the same
+// kHoldPasses[h] passes' time: one pass sees it go down and, held longer, one
+// more sees it still down, the hold counters aged in between as the passes
+// between would age them; the next key goes down as it goes up, and the same
 // key again after a pass with no key down. Codes 5 and 7 are no keys on the
 // panel: 5 waits 5 (h + 1) passes, 7 stalls the host for (h + 1) x 30 s
 // before the next pass. A script is a head byte and as many steps as its
-// low six bits say; it ends early once it has had kMaxScriptPasses passes.
+// low six bits say; it ends early once it has had kMaxScriptPasses passes
+// (the held passes between not counted).
 // Bit 7 of the head byte: the device runs without a flash store (as after a
 // failed allocation), so the archives stay off.
 //
