@@ -32,10 +32,6 @@ constexpr int kMaxValveSize = 1024;
 
 int Bound(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
-// Length correction of a stepped line by its slope (index = 10 x the ratio
-// of the shorter to the longer axis): a diagonal step is longer than one.
-constexpr double kSlopeFactor[11] = {1.00, 1.01, 1.03, 1.06, 1.09, 1.14, 1.19, 1.25, 1.31, 1.37, 1.44};
-
 // Width of the background pictures a dashed line may show through.
 constexpr int kPictureStride = 613;
 
@@ -342,7 +338,7 @@ void CGraphics::FillCircle(int cx, int cy, int r, uint16_t outlineValue, uint16_
     }
 }
 
-int CGraphics::GaugeZone(bool rightSide, int depth) const {
+int CGraphics::GetGaugeZone(bool rightSide, int depth) const {
     const int k = rightSide ? -depth : depth;
     for (int i = 0; i < 4; ++i) {
         if (k > gaugeLimits_[i]) return i;
@@ -350,18 +346,12 @@ int CGraphics::GaugeZone(bool rightSide, int depth) const {
     return 4;
 }
 
-namespace {
-
-// Depth below the top of the ring of the scale point at fraction f (0 lower
-// left, 1 lower right, clockwise over the top); negative on the right half.
 int GaugeLimitOffset(int r, float f, int fallback) {
     if (!(f >= 0.0f)) return fallback;  // no limit; NaN counts as none too
     const double a = 4.7124 * (1.0 - std::min(static_cast<double>(f), 1.0)) - 0.7854;
     const int v = static_cast<int>(r - r * std::sin(a) + 0.5);
     return a < 1.5708 ? -v : v;
 }
-
-}  // namespace
 
 void CGraphics::DrawGaugeArc(int cx, int cy, int r, int thickness, const float limits[4]) {
     cx = Bound(cx);
@@ -387,14 +377,18 @@ void CGraphics::DrawGaugeArc(int cx, int cy, int r, int thickness, const float l
             {cx - i, cy - c, r - c, false}, {cx - c, cy - i, r - i, false}, {cx - c, cy + i, r + i, false},
             {cx + i, cy - c, r - c, true},  {cx + c, cy + i, r + i, true},  {cx + c, cy - i, r - i, true},
         };
-        for (const Point& p : points) {
-            const uint16_t value = PaletteColour(kGaugeZoneColours[GaugeZone(p.right, p.depth)]);
-            SegmentRaw(p.x, p.y, cx, cy, thickness, value);
-            if (c < r) {
-                // One pixel nearer the centre row closes the gaps between the
-                // radial strokes.
+        uint16_t values[6];
+        for (int k = 0; k < 6; ++k) {
+            values[k] = PaletteColour(kGaugeZoneColours[GetGaugeZone(points[k].right, points[k].depth)]);
+            SegmentRaw(points[k].x, points[k].y, cx, cy, thickness, values[k]);
+        }
+        if (c < r) {
+            // All six again, one pixel nearer the centre row: closes the
+            // gaps between the radial strokes.
+            for (int k = 0; k < 6; ++k) {
+                const Point& p = points[k];
                 const int y = p.y < cy ? p.y + 1 : (p.y > cy ? p.y - 1 : p.y);
-                SegmentRaw(p.x, y, cx, cy, thickness > 1 ? thickness - 1 : 1, value);
+                SegmentRaw(p.x, y, cx, cy, thickness > 1 ? thickness - 1 : 1, values[k]);
             }
         }
         if (d < 0) {

@@ -24,6 +24,15 @@ inline constexpr size_t kScreenPixels = static_cast<size_t>(kScreenWidth) * kScr
 extern uint16_t g_frameBuffer[kScreenPixels];
 extern uint16_t g_saveBuffer[kScreenPixels];
 
+// Length correction of a stepped line by its slope (index = 10 x the ratio
+// of the shorter to the longer axis): a diagonal step is longer than one.
+inline constexpr double kSlopeFactor[11] = {1.00, 1.01, 1.03, 1.06, 1.09, 1.14, 1.19, 1.25, 1.31, 1.37, 1.44};
+
+// Depth below the top of a gauge ring of radius r of the scale point at
+// fraction f (0 lower left, 1 lower right, clockwise over the top), negative
+// on the right half; fallback when f is negative (no limit) or NaN.
+int GaugeLimitOffset(int r, float f, int fallback);
+
 // Fonts by number: 0 6x8 text, 1 8x12 text, 2 16x24 digits and pictograms,
 // 3 12x16 text (digits composed of 6x8 quarters), 4 28x40 digits, 5 3x5 digits.
 enum FontId : int {
@@ -120,6 +129,9 @@ public:
     void FillCircle(int cx, int cy, int r, uint16_t outlineValue, uint16_t fillValue);
     // limits: four scale fractions of the zone borders, negative = none.
     void DrawGaugeArc(int cx, int cy, int r, int thickness, const float limits[4]);
+    // Zone 0-4 of a ring point at depth below the top, by the zone borders of
+    // the last DrawGaugeArc.
+    int GetGaugeZone(bool rightSide, int depth) const;
     void DrawValveV(int x, int y, int size, uint16_t outlineValue, uint16_t fillValue, int fillMode,
                     bool leftSide);
     void DrawValveH(int x, int y, int size, uint16_t outlineValue, uint16_t fillValue, int fillMode,
@@ -270,7 +282,6 @@ private:
     void ValvePlot(int x, int y, uint16_t value, bool horizontal) {
         if (horizontal) PlotRaw(y, x, value); else PlotRaw(x, y, value);
     }
-    int GaugeZone(bool rightSide, int depth) const;
 
     // Glyph cell of rows given as bit masks (bit w - 1 = left column).
     void BlitRows(int x, int y, int width, int height, const uint32_t* rows, bool transparent);

@@ -215,6 +215,39 @@ TEST_F(GraphicsTest, GaugeZonesColourFromTheLimits) {
     EXPECT_EQ(Count(PaletteColour(kColourGreen)), Drawn());
 }
 
+TEST_F(GraphicsTest, GaugeLimitDepthsAndZones) {
+    struct Offset {
+        float fraction;
+        int depth;  // below the top of a ring of radius 40; negative on the right
+    };
+    for (const Offset c : {Offset{0.0f, 68}, Offset{0.25f, 25}, Offset{0.5f, 0}, Offset{0.75f, -25},
+                           Offset{1.0f, -68}, Offset{1.5f, -68}}) {
+        EXPECT_EQ(GaugeLimitOffset(40, c.fraction, 99), c.depth) << c.fraction;
+    }
+    EXPECT_EQ(GaugeLimitOffset(40, -0.1f, 99), 99);
+
+    // Borders 34, 4, -4, -34 for these limits.
+    const float limits[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+    g_graphics.DrawGaugeArc(300, 200, 40, 4, limits);
+    struct Zone {
+        bool right;
+        int depth;
+        int zone;
+    };
+    for (const Zone c : {Zone{false, 40, 0}, Zone{false, 10, 1}, Zone{false, 0, 2}, Zone{true, 0, 2},
+                         Zone{true, 10, 3}, Zone{true, 40, 4}}) {
+        EXPECT_EQ(g_graphics.GetGaugeZone(c.right, c.depth), c.zone) << c.right << " " << c.depth;
+    }
+
+    // The inner strokes of a step come after all six outer ones: in a ring
+    // as thick as its radius the yellow inner stroke ends last next to the
+    // centre.
+    SetUp();
+    const float one[4] = {-1.0f, 0.05f, -1.0f, -1.0f};
+    g_graphics.DrawGaugeArc(300, 200, 8, 8, one);
+    EXPECT_EQ(At(299, 200), PaletteColour(kColourYellow));
+}
+
 TEST_F(GraphicsTest, ValveHorizontalIsTheVerticalTransposed) {
     g_graphics.DrawValveV(20, 30, 9, kInk, 0x0F0F, 2, true);
     std::vector<uint16_t> vertical(g_frameBuffer, g_frameBuffer + kScreenPixels);
