@@ -202,6 +202,12 @@ constexpr auto kNetDrafts = [] {
     FrameRows(rows, 110, 111, 122, 5);
     FrameRows(rows, 124, 139, 183, 3);
     FrameRows(rows, 125, 139, 183, 5);
+    // The module frames reach past the table of cells, which is wider than
+    // its texts.
+    for (int b : {124, 125}) {
+        DialogItemDesc& frame = rows[static_cast<std::size_t>(b)].row;
+        frame.width = static_cast<uint16_t>((b == 124 ? 636 : 638) - (frame.xField & 0x0FFF));
+    }
     FrameRows(rows, 181, 182, 183, 2);
     // The dots label nothing: an address is labelled by its first static.
     for (int f = 21; f <= 27; f += 2) LabelRows(rows, f, f, 20);

@@ -152,11 +152,8 @@ void CProgMode::Enter(int index) {
 void CProgMode::StepObject(int direction) {
     const int n = GetObjectCount();
     if (n <= 0) return;
-    if (direction == 3) {
-        // Only an index outside the objects (a count that shrank) changes.
-        index_ = std::clamp<int32_t>(index_, 0, n - 1);
-        return;
-    }
+    // Validation keeps the object: after a group count shrank the screen
+    // still edits that group until a step brings the index into the range.
     if (direction != 1 && direction != 2) return;
     index_ = static_cast<int32_t>(StepWrapped(static_cast<uint32_t>(std::max<int32_t>(index_, 0)),
                                               static_cast<uint32_t>(direction), 0, static_cast<uint32_t>(n - 1)));

@@ -90,14 +90,20 @@ TEST_F(GroupScreenTest, TheCountRowChangesTheGroupsTheModeStepsThrough) {
     OpenMode(kModeTrendGroupSettings, 4);
     EXPECT_EQ(Read(235, 34, 3, 1), "005");
     EXPECT_EQ(Screen().GetItemCount(), 41);
-    // Down to two groups: the mode enters its object again, brought into
-    // the new range.
+    // Down to two groups: the mode enters its object again and stays on
+    // group 5, editing its record, until a step brings it into the range.
     Open(0, true);
     for (int i = 0; i < 3; ++i) Press(kKeyDown);
     Press(kKeyEnter);
     EXPECT_EQ(g_commonConfig.GetTrendGroupCount(), 2);
-    EXPECT_EQ(Current().GetIndex(), 1);
+    EXPECT_EQ(Current().GetIndex(), 4);
     EXPECT_EQ(Screen().GetItemCount(), 41);
+    EXPECT_EQ(Read(235, 34, 3, 1), "005");
+    g_trendGroups[4].penOptions = 0;
+    ChooseOption(10, 2);
+    EXPECT_TRUE(g_trendGroups[4].Is12Pens());
+    Press(kKeySoft3);
+    EXPECT_EQ(Current().GetIndex(), 1);
     Press(kKeySoft3);
     EXPECT_EQ(Current().GetIndex(), 0);
     // None left: only the count and its label.
