@@ -170,7 +170,9 @@ void DrawNodeLabel(int row) {
     const int y = RowY(row) + 3;
     g_graphics.SetColours(kColourBlack, RowColour(row));
     if (row < 7) {
-        g_graphics.PutNumber2At(row + 1, 371, y, kFontSmall, false);
+        // One digit each, unlike the two-digit board numbers on the left.
+        g_graphics.SetCursor(371, y);
+        PutDigitChar(static_cast<unsigned>(row + 1));
     } else if (row < 16) {
         g_graphics.PutNumber2At(row + 15, 371, y, kFontSmall, false);
     } else {

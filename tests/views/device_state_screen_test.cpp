@@ -59,7 +59,13 @@ TEST_F(DeviceStateTest, ShowsTheBuiltInHardwareAndNoKeysOfItsOwn) {
     EXPECT_EQ(ReadTrimmed(290, RowText(5), 9), Shown("Норма"));
     // Nothing answers on the network.
     EXPECT_EQ(ReadTrimmed(397, RowText(0), 30), Shown("узел не подключён"));
-    EXPECT_EQ(Read(371, RowText(16) + 1, 2), "i1");
+    // Node labels: single digits 1-7 (nothing after them), then 22-30, then i1-i8.
+    const struct {
+        int row;
+        int chars;
+        const char* text;
+    } labels[] = {{0, 2, "1 "}, {6, 2, "7 "}, {7, 2, "22"}, {15, 2, "30"}, {16, 2, "i1"}, {23, 2, "i8"}};
+    for (const auto& label : labels) EXPECT_EQ(Read(371, RowText(label.row) + 1, label.chars), label.text) << label.row;
     // Row backgrounds alternate.
     EXPECT_EQ(screen::PixelAt(346, 51), PaletteColour(kColourWorkArea));
     EXPECT_EQ(screen::PixelAt(346, 64), PaletteColour(22));
