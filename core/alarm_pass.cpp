@@ -357,8 +357,9 @@ void CAbstractInput::SetStateFromCode(uint8_t code, CChannelRef ref) {
 
 // ---------------------------------------------------------------------------
 
-void RunProfileTriggers(unsigned object) {
+bool RunProfileTriggers(unsigned object) {
     const unsigned trigger = object + 1;
+    bool changed = false;
     for (unsigned i = 0; i < kEvaluatorCount; ++i) {
         const EvalConfig& config = g_evalConfigs[i];
         if (config.GetKind() != EvalConfig::kProfile) continue;
@@ -369,12 +370,14 @@ void RunProfileTriggers(unsigned object) {
         const CChannelRef ref(kCalculatedGroup, i);
         if ((config.GetStartTrigger() & 0x0FFFu) == trigger) {
             NotifyLoopsOfProfile(i, true);
-            profile->Start(ref);
+            changed = profile->Start(ref) || changed;
         } else if ((config.GetStopTrigger() & 0x0FFFu) == trigger) {
             NotifyLoopsOfProfile(i, false);
             profile->Stop(ref);
+            changed = true;
         }
     }
+    return changed;
 }
 
 void AcknowledgeInputAlarms(int count) {

@@ -22,5 +22,6 @@ void AcknowledgeInputAlarms(int count);
 uint16_t GetAlarmEventAge(CChannelRef ref);
 
 // Starts or stops the setpoint profiles triggered by the activation of
-// object 0-474 (channel, or 340 + output).
-void RunProfileTriggers(unsigned object);
+// object 0-474 (channel, or 340 + output); true when one of them started or
+// stopped.
+bool RunProfileTriggers(unsigned object);

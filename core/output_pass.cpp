@@ -11,6 +11,7 @@
 #include "core/input_channels.h"
 #include "core/input_hooks.h"
 #include "core/journal_events.h"
+#include "core/output_logic.h"
 #include "core/outputs.h"
 #include "core/pulse_outputs.h"
 #include "core/state_reset.h"
@@ -30,14 +31,11 @@ const StateReset kStateReset([] {
     Renew(g_causeBits);
 });
 
-constexpr int kNoParticipant = -1;
+constexpr int kNoParticipant = kNoProgramParticipant;
 
 // State byte of object (channel 0-339 or 340 + output) in the running cycle
 // program, kNoParticipant when it takes no part.
-int ParticipantState(int object) {
-    const uint8_t slot = g_cycleControl.FindParticipant(static_cast<unsigned>(object));
-    return slot == CCycleControl::kNoSlot ? kNoParticipant : g_cycleControl.GetParticipantState(slot);
-}
+int ParticipantState(int object) { return GetProgramParticipantState(object); }
 
 int OutputMaskBit(unsigned k) { return kFlatFirstOutput + static_cast<int>(k) + 604; }
 int TimerMaskBit(unsigned k) { return kFlatFirstTimer + static_cast<int>(k) + 604; }
@@ -182,88 +180,12 @@ int EvaluateMasks(const EventMask& m1, const EventMask& m2, unsigned kind, uint8
     return result ? 1 : 0;
 }
 
-class LogicTable {
-public:
-    LogicTable(COutput& output, const OutputConfig& config, bool offTable, bool blocking)
-        : output_(output), config_(config), offTable_(offTable), blocking_(blocking),
-          size_(config.GetLogicEntryCount()), resultBase_(offTable ? OutputConfig::kDiscreteLogicEntries : 0) {}
-
-    int Evaluate() {
-        if (config_.GetLogicEntry(offTable_, size_ - 1).IsEmpty()) return 0;
-        for (unsigned i = 0; i < size_; ++i) EvaluateEntry(i);
-        bool result = output_.GetLogicResult(resultBase_ + size_ - 1);
-        if (config_.GetType() == OutputConfig::kEnable) result = !result;
-        return result ? 1 : 0;
-    }
-
-private:
-    void EvaluateEntry(unsigned i) {
-        const LogicEntry e = config_.GetLogicEntry(offTable_, i);
-        const unsigned bit = resultBase_ + i;
-        const bool old = output_.GetLogicResult(bit);
-        bool result = false;
-        if (!e.IsEmpty()) {
-            const bool a = Operand(e.GetOperandA(), e.IsInvertA());
-            const bool b = Operand(e.GetOperandB(), e.IsInvertB());
-            switch (e.GetOperation()) {
-            case LogicEntry::kOr: result = a || b; break;
-            case LogicEntry::kAnd: result = a && b; break;
-            case LogicEntry::kXor: result = a != b; break;
-            default: result = a ? true : (b ? false : old); break;
-            }
-        }
-        if (result != old) {
-            output_.SetLogicResult(bit, result);
-            RequestOutputEvaluation();
-        }
-    }
-
-    bool Operand(uint16_t operand, bool invert) {
-        const int number = LogicEntry::OperandObject(operand);
-        const int object = number - 1;
-        if (object >= kFlatFirstLogicResult) {
-            // Only entries of this table; a number beyond it reads false.
-            const auto entry = static_cast<unsigned>(object - kFlatFirstLogicResult);
-            const bool value = entry < size_ && output_.GetLogicResult(resultBase_ + entry);
-            return value != invert;
-        }
-        bool value = false;
-        if (object >= kFlatFirstTimer) value = IsEventTimerActive(object - kFlatFirstTimer);
-        else if (object >= kFlatFirstOutput) value = g_stateBits.Test(static_cast<unsigned>(object + 604));
-        else if (object >= 0) value = Channel(object, LogicEntry::OperandSelector(operand));
-        value = value != invert;
-        if (value && object >= 0) g_causeBits.Set(static_cast<unsigned>(GetChannelMaskBit(object)));
-        return value;
-    }
-
-    bool Channel(int flat, uint16_t selector) const {
-        const int participant = ParticipantState(flat);
-        if (participant == 2 || (blocking_ && participant > 0)) return false;
-        const CChannelRef ref = CChannelRef::FromFlatIndex(flat);
-        const CAbstractInput* input = GetInputObject(ref);
-        if (!input || input->IsOff() || !input->IsActive() || input->IsExcludedFromOutputs()) return false;
-        if (!input->IsAnalog(ref)) return !input->HasFault();
-        if (selector == 0) return input->HasFault();
-        if (input->HasFault()) return false;
-        const bool high = input->IsHighAlarm();
-        const bool outer = input->IsOuterAlarm();
-        return ((selector & 0x2000) && !high) || ((selector & 0x4000) && high) ||
-               ((selector & 0x1000) && !high && outer) || ((selector & 0x8000) && high && outer);
-    }
-
-    COutput& output_;
-    const OutputConfig& config_;
-    const bool offTable_;
-    const bool blocking_;
-    const unsigned size_;
-    const unsigned resultBase_;
-};
-
-// The on-condition or (discrete outputs) the off-condition.
-int EvaluateCondition(COutput& output, const OutputConfig& config, bool offCondition, const EventMask& state) {
+// The on-condition or (discrete outputs) the off-condition of output index.
+int EvaluateCondition(unsigned index, COutput& output, const OutputConfig& config, bool offCondition,
+                      const EventMask& state) {
     const bool blocking = config.GetType() == OutputConfig::kBlock;
     if (offCondition ? config.IsOffLogic() : config.IsOnLogic())
-        return LogicTable(output, config, offCondition, blocking).Evaluate();
+        return EvaluateLogicTable(index, output, config, offCondition, blocking, g_causeBits);
     const EventMask* masks = offCondition ? config.offMasks : config.onMasks;
     const unsigned kind = offCondition ? config.GetOffMaskKind() : config.GetOnMaskKind();
     return EvaluateMasks(masks[0], masks[1], kind, config.GetType(), state);
@@ -397,7 +319,7 @@ void COutput::Process(unsigned index) {
     if (!forced) {
         g_causeBits.Clear();
         const bool blocking = config.GetType() == OutputConfig::kBlock;
-        result = EvaluateCondition(*this, config, false, blocking ? g_blockingStateBits : g_stateBits);
+        result = EvaluateCondition(index, *this, config, false, blocking ? g_blockingStateBits : g_stateBits);
     }
     if (result != 0) OnPath(index, config, result, forced);
     else OffPath(index, config);
@@ -417,8 +339,8 @@ void CDscOutput::Process(unsigned index) {
         m_status.Clear(kOutputSwitchOnRequest | kOutputSwitchOffRequest);
     } else {
         g_causeBits.Clear();
-        on = EvaluateCondition(*this, config, false, g_stateBits);
-        off = EvaluateCondition(*this, config, true, g_stateBits) != 0;
+        on = EvaluateCondition(index, *this, config, false, g_stateBits);
+        off = EvaluateCondition(index, *this, config, true, g_stateBits) != 0;
     }
 
     if (on != 0) {
@@ -490,8 +412,9 @@ void COutput::SwitchOn(unsigned index, OutputConfig& config) {
         if (IsBlock()) code = participant ? kOutputCauseProgram : FindBlockingCause();
         CEventJournal::LogEvent(kEventOutputOn, code, index);
     }
-    RunProfileTriggers(static_cast<unsigned>(object));
+    if (RunProfileTriggers(static_cast<unsigned>(object))) RefreshLogicEvaluatedChannels();
     TimersOnEvent(object, true, 4);
+    RefreshLogicTimers();
 
     uint32_t status = kOutputOn | kOutputSwitchedOn;
     if (config.IsNotAlarm()) status |= kOutputNotAlarm | kOutputAcknowledged | kOutputSilenced;
@@ -509,6 +432,7 @@ void COutput::SwitchOn(unsigned index, OutputConfig& config) {
 void COutput::SwitchOff(unsigned index, OutputConfig& config) {
     if (IsOutputJournalled(config)) CEventJournal::LogEvent(kEventOutputOff, index, index);
     TimersOnEvent(kFlatFirstOutput + static_cast<int>(index), false, 4);
+    RefreshLogicTimers();
     m_status = m_status.Get() & kOutputRelay;
     NotifyAlarmView();
     StampSwitch();
@@ -587,7 +511,9 @@ void RunOutputPass(int count) {
     if (count > static_cast<int>(kOutputCount)) count = static_cast<int>(kOutputCount);
     ClearStatus(g_runStatus, kRunOutputsChanged);
     BuildBitmaps();
+    BeginLogicPass(g_stateBits);
     for (int i = 0; i < count; ++i) GetOutput(static_cast<unsigned>(i))->Process(static_cast<unsigned>(i));
+    EndLogicPass();
     TakeEventTimerOutputs();
 }
 

@@ -130,33 +130,6 @@ void ReleaseBlockedOutput(unsigned n) {
 // ---------------------------------------------------------------------------
 // Event mask numbering
 
-int GetChannelMaskBit(int c) {
-    if (c < 0) return -1;
-    if (c < 48) {
-        const int group = c / 16, number = c % 16;
-        return number < 8 ? group * 32 + 4 * number : group * 32 + 4 * (number - 8) + 1;
-    }
-    if (c < 56) return c + 48;
-    if (c < 116) {
-        const int group = 4 + (c - 56) / 12, number = (c - 56) % 12;
-        return number < 8 ? group * 32 + 4 * number - 24 : group * 32 + 4 * (number - 8) + 1 - 24;
-    }
-    if (c < 188) return c + 148;
-    if (c < 340) return 4 * c - 416;
-    if (c < 485) return c + 604;
-    return -1;
-}
-
-int GetChannelMaskWidth(int c) {
-    if (c < 0 || c >= 485) return 0;
-    if (c < 48) return c % 16 < 8 ? 4 : 1;
-    if (c < 56) return 1;
-    if (c < 116) return (c - 56) % 12 < 8 ? 4 : 1;
-    if (c < 188) return 1;
-    if (c < 340) return 4;
-    return 1;
-}
-
 bool IsObjectNotInUse(int c) {
     if (c < 0) return true;
     if (c < kFlatChannelCount) {

@@ -53,10 +53,34 @@ inline OutputConfig* GetOutputConfig(unsigned n) { return n < kOutputCount ? &g_
 
 // First EventMask bit of object c: channels 0-339, outputs 340-474, event
 // timers 475-484; -1 for any other number.
-int GetChannelMaskBit(int c);
+constexpr int GetChannelMaskBit(int c) {
+    if (c < 0) return -1;
+    if (c < 48) {
+        const int group = c / 16, number = c % 16;
+        return number < 8 ? group * 32 + 4 * number : group * 32 + 4 * (number - 8) + 1;
+    }
+    if (c < 56) return c + 48;
+    if (c < 116) {
+        const int group = 4 + (c - 56) / 12, number = (c - 56) % 12;
+        return number < 8 ? group * 32 + 4 * number - 24 : group * 32 + 4 * (number - 8) + 1 - 24;
+    }
+    if (c < 188) return c + 148;
+    if (c < 340) return 4 * c - 416;
+    if (c < 485) return c + 604;
+    return -1;
+}
+
 // How many mask bits object c owns (4 for an analog channel position, an
 // evaluated or a network channel, 1 otherwise); 0 outside 0-484.
-int GetChannelMaskWidth(int c);
+constexpr int GetChannelMaskWidth(int c) {
+    if (c < 0 || c >= 485) return 0;
+    if (c < 48) return c % 16 < 8 ? 4 : 1;
+    if (c < 56) return 1;
+    if (c < 116) return (c - 56) % 12 < 8 ? 4 : 1;
+    if (c < 188) return 1;
+    if (c < 340) return 4;
+    return 1;
+}
 
 // A channel 0-339 whose object is not enabled, an output not in use, an
 // event timer not enabled; every other number counts as not in use.
@@ -126,6 +150,14 @@ public:
         if (i >= kLogicResultBits) return;
         const auto bit = static_cast<uint8_t>(1u << (i % 8));
         m_logicResults[i / 8] = static_cast<uint8_t>(on ? (m_logicResults[i / 8] | bit) : (m_logicResults[i / 8] & ~bit));
+    }
+
+    // All 16 bytes of logic-result bits at once (entry i in byte i / 8, bit i % 8).
+    void GetLogicResultBytes(uint8_t (&bytes)[16]) const {
+        for (unsigned j = 0; j < 16; ++j) bytes[j] = m_logicResults[j];
+    }
+    void SetLogicResultBytes(const uint8_t (&bytes)[16]) {
+        for (unsigned j = 0; j < 16; ++j) m_logicResults[j] = bytes[j];
     }
 
 protected:

@@ -148,6 +148,43 @@ TEST_F(CycleProgramsTest, AChannelWhoseAlarmsAreIgnoredDoesNotSwitchItsOutputs) 
     EXPECT_TRUE(On(kAlarmOutput));
 }
 
+TEST_F(CycleProgramsTest, ChannelParticipantsReadFalseInTheLogicTablesTheyAreLeftOutOf) {
+    // State 1 from the start, 2 at 1 s, 0 at 2 s.
+    Participant(Define(1), 0, ChannelObject(kAlarmChannel), {{0, 1}, {1, 2}, {2, 3}});
+    g_commonConfig.controlFlags |= 0x01;  // blocking outputs allowed
+    constexpr unsigned kSignal = 100, kBlocking = 101;
+    for (unsigned n : {kSignal, kBlocking}) {
+        OutputConfig& c = g_outputConfigs[n];
+        c = OutputConfig{};
+        c.typeBits = n == kBlocking ? OutputConfig::kBlock : OutputConfig::kSignal;
+        c.options = 0x02;
+        c.flags = 0x04;
+        LogicEntry high{};
+        high.operandA = static_cast<uint16_t>(0x4000 | ChannelObject(kAlarmChannel));
+        c.SetLogicEntry(false, 99, high);
+    }
+    Apply();
+    const CChannelRef ref = CChannelRef::FromFlatIndex(kAlarmChannel);
+    Drive(ref, 45.0f, 5);  // above its high limit of 42
+    ASSERT_TRUE(Input(ref).IsActive());
+    ASSERT_TRUE(On(kSignal));
+    ASSERT_TRUE(On(kBlocking));
+
+    g_cycleControl.SwitchTo(1);
+    const struct {
+        int passes;  // after the switch
+        bool signal;
+        bool blocking;
+    } table[] = {{5, true, false}, {15, false, false}, {25, true, true}};
+    int done = 0;
+    for (const auto& e : table) {
+        Drive(ref, 45.0f, e.passes - done);
+        done = e.passes;
+        EXPECT_EQ(On(kSignal), e.signal) << e.passes;
+        EXPECT_EQ(On(kBlocking), e.blocking) << e.passes;
+    }
+}
+
 TEST_F(CycleProgramsTest, SuccessorsFollowTheRunTimeOfARunningProgramOnly) {
     Define(1, 10, 2);
     Define(2);

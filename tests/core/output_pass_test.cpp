@@ -297,6 +297,101 @@ TEST_F(OutputPassTest, OutputAndTimerOperands) {
     EXPECT_TRUE(Out().IsOn());
 }
 
+TEST_F(OutputPassTest, ASwitchOnIsSeenByTheOutputsAfterItInTheSamePass) {
+    // Output 21 comes on with channel 48. Its switch-on starts event timer 3
+    // at once (mode 2) and stops the profile of evaluated channel P1, which
+    // was in its high alarm.
+    OnChannel(21, OutputConfig::kSignal, 48);
+    g_eventTimerConfigs[3].flags = 0x80 | 0x10 | 2;
+    g_eventTimerConfigs[3].object = 340 + 21;
+    g_eventTimerConfigs[3].duration = 50;
+    EvalConfig& profile = g_evalConfigs[0];
+    profile.flags = 0x20;
+    profile.kindBits = EvalConfig::kProfile;
+    profile.SetStopTrigger(340 + 21 + 1);
+    RebuildChannelObjects(true);
+    constexpr uint16_t kTimer3 = 475 + 3 + 1, kP1High = 0x4000 | (188 + 1);
+    // Outputs before and after output 21 read the timer and the profile.
+    const struct {
+        unsigned output;
+        uint16_t operand;
+        bool onWhenItComesOn;
+        bool onInTheNextPass;
+    } readers[] = {
+        {19, kP1High, true, false},
+        {20, kTimer3, false, true},
+        {22, kTimer3, true, true},
+        {23, kP1High, false, false},
+    };
+    for (const auto& r : readers) {
+        OutputConfig& c = Configure(r.output, OutputConfig::kSignal);
+        c.flags = 0x04;
+        Entry(c, false, 99, 0, r.operand, 0);
+    }
+    RebuildOutputs(true);
+    Input(188)->SetStatusFlags(kHigh);
+    Pass();
+    ASSERT_TRUE(Out(19).IsOn());
+    ASSERT_TRUE(Out(23).IsOn());
+
+    SetInputs({{48, kActive}});
+    Pass();
+    ASSERT_TRUE(Out(21).IsOn());
+    ASSERT_TRUE(IsEventTimerActive(3));
+    ASSERT_FALSE(Input(188)->IsActive());
+    for (const auto& r : readers) EXPECT_EQ(Out(r.output).IsOn(), r.onWhenItComesOn) << r.output;
+    Pass();
+    for (const auto& r : readers) EXPECT_EQ(Out(r.output).IsOn(), r.onInTheNextPass) << r.output;
+}
+
+TEST_F(OutputPassTest, AnEditedTableCountsAtTheNextPassWithoutAnApply) {
+    OutputConfig& c = Configure(kOut, OutputConfig::kSignal);
+    c.flags = 0x04;
+    Entry(c, false, 49, 0, 50, 0);  // channel 49
+    Entry(c, false, 99, 0, 49, 0);  // channel 48
+    RebuildOutputs(true);
+    SetInputs({{48, kActive}});
+    Pass();
+    EXPECT_TRUE(Out().IsOn());
+
+    Entry(c, false, 99, 0, 51, 0);  // now channel 50
+    Pass();
+    EXPECT_FALSE(Out().IsOn());
+    SetInputs({{50, kActive}});
+    Pass();
+    EXPECT_TRUE(Out().IsOn());
+
+    // Read as a discrete output's table, entry 49 is the last one.
+    c.typeBits = OutputConfig::kDiscrete;
+    SetInputs({{49, kActive}});
+    Pass();
+    EXPECT_TRUE(Out().GetLogicResult(49));
+    EXPECT_TRUE(Out().IsOn());
+    SetInputs({});
+    Pass();
+    c.typeBits = OutputConfig::kSignal;
+    SetInputs({{49, kActive}});
+    Pass();
+    EXPECT_FALSE(Out().IsOn());  // entry 99 again, on channel 50
+}
+
+TEST_F(OutputPassTest, ProcessOnItsOwnReadsTheChannelsAsTheyAreNow) {
+    OutputConfig& c = Configure(kOut, OutputConfig::kSignal);
+    c.flags = 0x04;
+    Entry(c, false, 99, 1, 49, 0x4000 | 2);  // channel 48 and channel 1 high
+    RebuildOutputs(true);
+    SetInputs({{48, kActive}});
+    Pass();
+    EXPECT_FALSE(Out().IsOn());
+
+    SetInputs({{48, kActive}, {1, kHigh}});
+    Out().Process(kOut);
+    EXPECT_TRUE(Out().IsOn());
+    SetInputs({{48, kActive}, {1, kLow}});
+    Out().Process(kOut);
+    EXPECT_FALSE(Out().IsOn());
+}
+
 TEST_F(OutputPassTest, DiscreteOutputHasItsOwnOffTable) {
     OutputConfig& c = Configure(kOut, OutputConfig::kDiscrete);
     c.flags = 0x04 | 0x08;
