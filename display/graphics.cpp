@@ -56,6 +56,11 @@ uint16_t* CGraphics::PixelAddress(int x, int y) const {
 }
 
 void CGraphics::AdvanceCursor(int dx) {
+    if (!wrapText_) {
+        // Held in range: text far past the edge only clips.
+        cursorX_ = Bound(cursorX_ + dx);
+        return;
+    }
     cursorX_ += dx;
     if (cursorX_ >= 634) {
         cursorX_ = 0;

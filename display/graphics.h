@@ -93,8 +93,14 @@ public:
     void SetCursorY(int y);
     int GetCursorX() const { return cursorX_; }
     int GetCursorY() const { return cursorY_; }
-    // x += dx; from column 634 on the cursor wraps to the next 8-pixel row.
+    // x += dx; from column 634 on the cursor wraps to the next 8-pixel row,
+    // unless text wrapping is off.
     void AdvanceCursor(int dx);
+    // On (as the context starts), text that reaches column 634 goes on at
+    // column 0, 8 rows lower. Off, it runs on to the right and is cut at the
+    // screen's edge (CClippedText).
+    void SetTextWrap(bool on) { wrapText_ = on; }
+    bool IsTextWrapping() const { return wrapText_; }
 
     // Pixels and lines ------------------------------------------------------
     void SetPixel(int x, int y, unsigned index) { PlotRaw(x, y, PaletteColour(index)); }
@@ -303,6 +309,7 @@ private:
     uint16_t foreground_ = 0;
     uint16_t background_ = 0;
     char scratch_[100] = {};
+    bool wrapText_ = true;
 
     // Bookkeeping of the save-under stack: pixels each push really saved, so
     // that a push cut short at the limit is never popped from someone
@@ -318,3 +325,16 @@ private:
 };
 
 extern CGraphics g_graphics;
+
+// While it lives, text is cut at the screen's right edge instead of
+// wrapping; the wrapping in force before comes back at its end.
+class CClippedText {
+public:
+    CClippedText() : wrapped_(g_graphics.IsTextWrapping()) { g_graphics.SetTextWrap(false); }
+    ~CClippedText() { g_graphics.SetTextWrap(wrapped_); }
+    CClippedText(const CClippedText&) = delete;
+    CClippedText& operator=(const CClippedText&) = delete;
+
+private:
+    bool wrapped_;
+};

@@ -89,6 +89,11 @@ void CMnemoElem::Bind(const MnemoElementConfig* record, int scheme) {
     scheme_ = scheme >= 0 && scheme < kMnemoPictureCount ? scheme : 0;
 }
 
+void CMnemoElem::Draw(int element, bool full, int selection) {
+    const CClippedText clipped;
+    Paint(element, full, selection);
+}
+
 int CMnemoElem::GetWidth() const { return W(); }
 int CMnemoElem::GetHeight() const { return H(); }
 
@@ -176,7 +181,7 @@ int CMnemoValue::GetHeight() const {
     return 30;
 }
 
-void CMnemoValue::Draw(int element, bool full, int selection) {
+void CMnemoValue::Paint(int element, bool full, int selection) {
     DrawSelectionFrame(selection != kMnemoNotSelected);
     const int object = Object();
     if (object < kFirstOutputObject) {
@@ -378,7 +383,7 @@ void CMnemoValue::DrawTwoStateField(int element, bool full, const CAbstractInput
 // ---------------------------------------------------------------------------
 // CMnemoIcon
 
-void CMnemoIcon::Draw(int element, bool full, int) {
+void CMnemoIcon::Paint(int element, bool full, int) {
     const int object = Object();
     if (object < kFirstOutputObject) {
         const CChannelRef ref = CChannelRef::FromFlatIndex(object);
@@ -657,7 +662,7 @@ int CMnemoPanel::GetCaptionLength() const {
     return static_cast<int>(n);
 }
 
-void CMnemoPanel::Draw(int element, bool full, int) {
+void CMnemoPanel::Paint(int element, bool full, int) {
     uint8_t& shown = GetStateCacheByte(false, element);
     if (!IsVisible() || (!full && shown != 0)) return;
     shown = 1;

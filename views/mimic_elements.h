@@ -10,7 +10,8 @@
 // starts at (27, 9) of the screen. Element colours are raw 16-bit pixels.
 // The records come from the configuration image: an element whose origin
 // lies outside the picture is not drawn, fonts outside the six read as
-// font 0, and every drawing is clipped by the buffers it goes into.
+// font 0, and every drawing is clipped by the buffers it goes into; texts
+// are cut at the screen's right edge, never wrapped.
 #include <cstdint>
 
 #include "core/config_records.h"
@@ -51,7 +52,11 @@ enum MnemoSelection : int { kMnemoNotSelected = 0, kMnemoSelected = 1, kMnemoWor
 
 class CMnemoElem {
 public:
-    virtual void Draw(int element, bool full, int selection) = 0;
+    // Draws the bound element: full repaints all of it, else what changed.
+    // Its texts are cut at the screen's right edge: the printer's wrap would
+    // carry the text of an element placed partly off the screen on at the
+    // left edge, over whatever is there.
+    void Draw(int element, bool full, int selection);
     virtual int GetWidth() const;
     virtual int GetHeight() const;
 
@@ -83,6 +88,9 @@ protected:
     CMnemoElem() = default;
     ~CMnemoElem() = default;
 
+    // The element's own drawing, behind Draw.
+    virtual void Paint(int element, bool full, int selection) = 0;
+
     int X() const { return record_->x; }
     int Y() const { return record_->y; }
     int W() const { return record_->width; }
@@ -105,7 +113,6 @@ protected:
 // A value, state or two-state field (types 1 and 9-15).
 class CMnemoValue final : public CMnemoElem {
 public:
-    void Draw(int element, bool full, int selection) override;
     int GetWidth() const override;
     int GetHeight() const override;
 
@@ -114,6 +121,7 @@ public:
     int GetDigits() const;
 
 private:
+    void Paint(int element, bool full, int selection) override;
     void DrawValueField(int element, bool full, int selection, const CAbstractInput* input, CBaseControl* loop);
     void DrawStateField(int element, bool full, int selection);
     void DrawTwoStateField(int element, bool full, const CAbstractInput& input);
@@ -122,14 +130,13 @@ private:
 // A lamp or a valve (type 2).
 class CMnemoIcon final : public CMnemoElem {
 public:
-    void Draw(int element, bool full, int selection) override;
-
     void DrawLamp(int dx, int dy, uint16_t background, uint8_t character, int element, uint8_t state, bool blinking,
                   bool full, bool alarm, bool large) const;
     void DrawValve(int dx, int dy, uint8_t state, uint8_t character, bool fill, int element, int actuator, bool full,
                    bool reversed, bool steady) const;
 
 private:
+    void Paint(int element, bool full, int selection) override;
     void DrawChannelLamp(int element, bool full, const CAbstractInput& input, int object);
     void DrawStateIcon(int element, bool full);
     void DrawLoopValve(int element, bool full, const CBaseControl& loop);
@@ -138,7 +145,6 @@ private:
 // A caption shown while a condition holds, or while it does not (type 3).
 class CMnemoPanel final : public CMnemoElem {
 public:
-    void Draw(int element, bool full, int selection) override;
     bool IsVisible() const;
     // Before a partial draw: a panel no longer visible gives its place back
     // to the picture; true when it did.
@@ -146,21 +152,24 @@ public:
     // Caption characters: up to the first NUL, at most 47, never past the
     // scheme table.
     int GetCaptionLength() const;
+
+private:
+    void Paint(int element, bool full, int selection) override;
 };
 
 // A bar of an analog channel or a loop's actuator (type 4).
 class CMnemoBar final : public CMnemoElem {
 public:
-    void Draw(int element, bool full, int selection) override;
     // Filled pixels of a bar of length L.
     static int FilledLength(double value, float low, float high, int length, bool bad);
+
+private:
+    void Paint(int element, bool full, int selection) override;
 };
 
 // A dial gauge of an analog channel (type 5).
 class CMnemoGauge final : public CMnemoElem {
 public:
-    void Draw(int element, bool full, int selection) override;
-
     // The needle's position 0-100 of a value, 255 for none.
     static uint8_t NeedlePosition(double value, float low, float high, bool shown);
     // The point at radius r of position p (0 lower left, 50 top, 100 lower
@@ -170,25 +179,27 @@ public:
     int GetNeedleRadius() const;
     int GetCentreX() const { return X() + 27 + W() / 2; }
     int GetCentreY() const { return Y() + 28 + GetRadius(); }
+
+private:
+    void Paint(int element, bool full, int selection) override;
 };
 
 // A flow stream: solid while its source is active, moving dashes while it
 // is idle (type 6).
 class CMnemoStream final : public CMnemoElem {
-public:
-    void Draw(int element, bool full, int selection) override;
+private:
+    void Paint(int element, bool full, int selection) override;
 };
 
 // A small trend of up to four pens (type 7).
 class CMnemoTrend final : public CMnemoElem {
 public:
-    void Draw(int element, bool full, int selection) override;
-
     static constexpr uint8_t kPenColours[4] = {16, 19, 20, 18};
     int GetPlotHeight() const { return H() - 2 - ((Style() & 0x10) ? 12 : 0); }
     static int GetDivisions(int height) { return height < 100 ? 2 : (height < 200 ? 4 : 10); }
 
 private:
+    void Paint(int element, bool full, int selection) override;
     void DrawGrid(int plotHeight, int period, const CDateTime& now) const;
     void DrawLabels(int plotHeight, int period, const CDateTime& now) const;
 };
@@ -197,12 +208,14 @@ private:
 // (type 8).
 class CMnemoControl final : public CMnemoElem {
 public:
-    void Draw(int element, bool full, int selection) override;
     int GetWidth() const override;
     int GetHeight() const override;
 
     int GetFont() const { return ValidFont(Style() & 7); }
     static constexpr uint8_t kModeColours[4] = {20, 18, 17, 19};
+
+private:
+    void Paint(int element, bool full, int selection) override;
 };
 
 extern CMnemoValue g_mnemoValue;

@@ -63,7 +63,7 @@ int CMnemoBar::FilledLength(double value, float low, float high, int length, boo
     return std::clamp(static_cast<int>((value - low) / step), 0, length);
 }
 
-void CMnemoBar::Draw(int, bool, int) {
+void CMnemoBar::Paint(int, bool, int) {
     const int object = Object();
     float low = 0.0f, high = 100.0f;
     double value = 0.0;
@@ -134,7 +134,7 @@ int CMnemoGauge::GetNeedleRadius() const {
     return r - (GetRadius() / 15 + 7);
 }
 
-void CMnemoGauge::Draw(int element, bool full, int) {
+void CMnemoGauge::Paint(int element, bool full, int) {
     CChannelRef ref;
     const CAbstractInput* input = AnalogChannel(Object(), ref);
     if (input == nullptr) return;
@@ -188,7 +188,7 @@ void CMnemoGauge::Draw(int element, bool full, int) {
 // ---------------------------------------------------------------------------
 // CMnemoStream
 
-void CMnemoStream::Draw(int element, bool full, int) {
+void CMnemoStream::Paint(int element, bool full, int) {
     const int object = Object();
     bool idle = false, fault = false;
     if (object < kFlatChannelCount) {
@@ -254,7 +254,7 @@ void CMnemoStream::Draw(int element, bool full, int) {
 // ---------------------------------------------------------------------------
 // CMnemoTrend
 
-void CMnemoTrend::Draw(int element, bool full, int) {
+void CMnemoTrend::Paint(int element, bool full, int) {
     const int w = W();
     const int h = H();
     if (w <= 0 || h <= 0) return;
@@ -397,7 +397,7 @@ int CMnemoControl::GetWidth() const {
 
 int CMnemoControl::GetHeight() const { return kFontHeight[GetFont()] + 8; }
 
-void CMnemoControl::Draw(int element, bool full, int selection) {
+void CMnemoControl::Paint(int element, bool full, int selection) {
     const int object = Object();
     CBaseControl* loop = object >= 0 && object < 8 ? GetLoop(static_cast<unsigned>(object)) : nullptr;
     if (loop == nullptr || !loop->IsConfigured()) return;

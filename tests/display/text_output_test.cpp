@@ -71,6 +71,38 @@ TEST_F(TextOutputTest, StringStopsAtEightyCharacters) {
     EXPECT_TRUE(Untouched(480, 10, 485, 17));
 }
 
+TEST_F(TextOutputTest, ClippedTextRunsOnPastTheWrapColumnAndIsCutAtTheEdge) {
+    // Wrapping, the text from column 634 on goes on at column 0, 8 rows lower.
+    g_graphics.PutStringAt("ABC", 626, 40, kFontMedium);
+    EXPECT_EQ(screen::ReadText(0, 48, 2, kFontMedium), "BC");
+
+    SetUp();
+    g_graphics.PutStringAt("ABC", 100, 100, kFontMedium);  // to compare with
+    {
+        const CClippedText clipped;
+        {
+            const CClippedText nested;
+        }
+        EXPECT_FALSE(g_graphics.IsTextWrapping());
+        g_graphics.PutStringAt("ABC", 626, 40, kFontMedium);
+        EXPECT_EQ(g_graphics.GetCursorX(), 626 + 3 * 8);
+        EXPECT_EQ(g_graphics.GetCursorY(), 40);
+    }
+    EXPECT_TRUE(g_graphics.IsTextWrapping());
+    // A whole, the first six columns of B, and nothing else anywhere.
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const bool shown = x >= 626 && y >= 40 && y < 52;
+            const bool reference = x >= 100 && x < 124 && y >= 100 && y < 112;
+            if (shown) {
+                ASSERT_EQ(At(x, y), At(x - 526, y + 60)) << x << ", " << y;
+            } else if (!reference) {
+                ASSERT_EQ(At(x, y), kPaper) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(TextOutputTest, PaddedTextsFillTheirWidth) {
     g_graphics.PutPaddedAt("ab", 4, 0, 0, kFontSmall, false);
     EXPECT_EQ(screen::ReadText(0, 0, 4, kFontSmall), "ab  ");

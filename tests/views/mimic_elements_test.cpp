@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/channel_ref.h"
 #include "core/config_records.h"
@@ -39,6 +41,7 @@ constexpr int kSignal = 8;       // output 8, a signal output
 constexpr int kBlocking = 12;    // output 12, blocking
 constexpr int kHandOutput = 16;  // output 16, discrete, not an alarm
 constexpr int kLoop = 4;         // loop 4, a pulse-width loop
+constexpr int kStepLoop = 6;     // loop 6, a step controller
 
 // A pixel of the scheme picture: never one of the element colours.
 uint16_t PicturePixel(int x, int y) { return static_cast<uint16_t>(0x2000 + ((x * 7 + y * 13) & 0x0FFF)); }
@@ -817,6 +820,198 @@ TEST_F(MnemoElementsTest, FontsPastTheSixDrawAsFontZero) {
     Element(8, kLoop, 6, 100, 50, 0, 0);
     g_mnemoControl.Bind(&record_, 0);
     EXPECT_EQ(g_mnemoControl.GetHeight(), 8 + 8);
+}
+
+// ---------------------------------------------------------------------------
+// Elements at the edges of the screen
+
+// A record may place an element partly off the screen. What falls on the
+// screen is then what the same element drawn inside the screen shows there,
+// cut at the edge, and not one pixel changes anywhere else: the text printer
+// must not carry the text on at the left edge some rows lower.
+class MnemoEdgeTest : public MnemoElementsTest {
+protected:
+    using Frame = std::vector<uint16_t>;
+    static constexpr int kInsideX = 200;
+    static constexpr int kInsideY = 100;
+
+    // The frame as a full scheme draw leaves it: the picture over the work
+    // area, paper around it.
+    static void Scheme() {
+        Paper();
+        for (int y = 0; y < kPictureHeight; ++y)
+            std::memcpy(g_frameBuffer + (y + 9) * kScreenWidth + 27, g_mnemoPictures[0] + y * kPictureWidth,
+                        kPictureWidth * sizeof(uint16_t));
+    }
+    static Frame Capture() { return Frame(std::begin(g_frameBuffer), std::end(g_frameBuffer)); }
+    static uint64_t Hash(const Frame& frame) {
+        uint64_t h = 14695981039346656037ull;
+        for (uint16_t p : frame) h = (h ^ p) * 1099511628211ull;
+        return h;
+    }
+    struct Pixel {
+        int x, y;
+        uint16_t value;
+    };
+    // The pixels an element drawn on the scheme changed.
+    static std::vector<Pixel> Changed(const Frame& scheme, const Frame& drawn) {
+        std::vector<Pixel> changed;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
+                if (drawn[at] != scheme[at]) changed.push_back({x, y, drawn[at]});
+            }
+        }
+        return changed;
+    }
+    // The scheme with those pixels moved by (dx, dy); the ones moved off the
+    // screen are gone.
+    static Frame Moved(const Frame& scheme, const std::vector<Pixel>& changed, int dx, int dy) {
+        Frame expected = scheme;
+        for (const Pixel& p : changed) {
+            const int x = p.x + dx, y = p.y + dy;
+            if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+                expected[static_cast<size_t>(y) * kScreenWidth + x] = p.value;
+        }
+        return expected;
+    }
+    // The pixels that differ: how many, the first and their bounding box.
+    static std::string Differences(const Frame& expected, const Frame& actual) {
+        if (expected == actual) return "";
+        int n = 0, x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+        std::string first;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
+                if (expected[at] == actual[at]) continue;
+                if (n++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        }
+        return std::to_string(n) + " pixels, first at " + first + ", within (" + std::to_string(x0) + ", " +
+               std::to_string(y0) + ")-(" + std::to_string(x1) + ", " + std::to_string(y1) + ")";
+    }
+};
+
+TEST_F(MnemoEdgeTest, AnElementPartlyOffTheScreenDrawsOnlyItsPartOnTheScreen) {
+    struct Case {
+        const char* name;
+        uint8_t type;
+        uint16_t object;
+        uint8_t style;
+        int w, h;
+        const char* text;  // caption or character, up to 15 bytes
+        // The state of the element's object.
+        void (*prepare)(MnemoElementConfig&);
+        // Columns, from the record's x, where texts of the element begin:
+        // each is put on columns 634-639 (where the printer would wrap) and
+        // run into them from 24 pixels before. 0 ends the list.
+        int columns[4];
+        // FNV-1a of the whole frame with the element inside the screen,
+        // where cutting texts at the edge must change nothing: the frame
+        // the printer drew while it wrapped them.
+        uint64_t inside;
+    };
+    constexpr uint16_t kOutput = kFlatFirstOutput;
+    const Case cases[] = {
+        {"value, font 0, 11 cells", 1, kFlow, 0, 15, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 12.5f, 0); }, {31}, 0x918d8d57b2cd49f3ull},
+        {"value, font 1", 1, kFlow, 1, 6, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, -42.5f, 0); }, {31}, 0xc210aa18ab8ec6d5ull},
+        {"value, font 2", 1, kFlow, 2, 5, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, -42.5f, 0); }, {31}, 0xd90da682f5510490ull},
+        {"value, font 3", 1, kFlow, 3, 5, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 42.5f, 0); }, {31}, 0xad4e97709c9c8887ull},
+        {"value, font 4", 1, kFlow, 4, 4, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 42.5f, 0); }, {31}, 0x822a0bc3da05d99dull},
+        {"value, font 5", 1, kFlow, 5, 6, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 42.5f, 0); }, {31}, 0x50b35bc2838c87ecull},
+        {"value, transparent", 1, kFlow, 0x81, 6, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 42.5f, 0); }, {31}, 0x9c11b6f7a2e9b6a2ull},
+        {"value, in alarm", 1, kFlow, 1, 6, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 95.0f, kOuterHigh | kStatusSilenced); }, {31},
+         0x2dae414b7a37ac5bull},
+        {"value, dashes", 1, kFlow, 1, 6, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 0.0f, kStatusNotInUse); }, {31}, 0x1f83894c3fdf9985ull},
+        {"value, stars", 1, kFlow, 0, 8, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kFlow, 0.0f, kStatusSensorFault); }, {31}, 0x83d7c4b6eaf0a4bdull},
+        {"value of a loop", 1, kFlatFirstLoop + kLoop, 1, 6, 0, nullptr,
+         [](MnemoElementConfig&) { GetLoop(kLoop)->SetOutput(37.5f); }, {31}, 0x239926798883c14full},
+        {"output state", 1, kOutput + kHandOutput, 0, 0, 0, nullptr,
+         [](MnemoElementConfig&) { SetOutput(kHandOutput, true); }, {32}, 0xa204f46d3818cb16ull},
+        {"output not in use", 1, kOutput + kHandOutput, 0, 0, 0, nullptr,
+         [](MnemoElementConfig&) { g_outputConfigs[kHandOutput].options = 0; }, {37}, 0x74527aaf7dfe49f4ull},
+        {"two-state with alarm marks", 1, kPump, 0, 0, 0, nullptr,
+         [](MnemoElementConfig&) { SetChannel(kPump, 0.0f, kOuterHigh | kStatusSilenced); }, {31, 100},
+         0xe5d484e0627551d4ull},
+        {"acknowledge key", 1, kPump, 0, 0, 0, nullptr,
+         [](MnemoElementConfig&) {
+             GetDiscreteConfig(CChannelRef::FromFlatIndex(kPump))->mode |= 4;
+             SetChannel(kPump, 0.0f, kAlarm);
+         },
+         {100}, 0x147bc1db0c8bba86ull},
+        {"channel lamp", 2, kFlow, 0, 20, 20, "F",
+         [](MnemoElementConfig&) { SetChannel(kFlow, 50.0f, 0); }, {32}, 0x08774c6997cbb43bull},
+        {"output lamp", 2, kOutput + kSignal, 0x04, 40, 40, "A",
+         [](MnemoElementConfig&) { SetOutput(kSignal, true); }, {40, 50}, 0xd8abff4fc873d690ull},
+        {"valve", 2, kOutput + kBlocking, 0x20, 30, 40, "K",
+         [](MnemoElementConfig&) { SetOutput(kBlocking, true); }, {35}, 0x7aafa2f02f951492ull},
+        {"panel", 3, kFlow, 0x03, 56, 20, "CAPTION",
+         [](MnemoElementConfig&) { SetChannel(kFlow, 50.0f, 0); }, {27}, 0x060e555bd637d765ull},
+        {"wide transparent panel", 3, kFlow, 0x82, 200, 30, "ABCDEFGHIJKLMNO",
+         [](MnemoElementConfig&) { SetChannel(kFlow, 50.0f, 0); }, {82}, 0xe426a81ea37e72e6ull},
+        {"trend with a legend", 7, kFlow + 1, 0x10, 200, 150, nullptr,
+         [](MnemoElementConfig& r) {
+             const uint16_t pens[3] = {kPump + 1, kOutput + kHandOutput + 1, kFlow + 1};
+             std::memcpy(r.text, pens, sizeof pens);
+             StorePlantValue(CChannelRef::FromFlatIndex(kFlow), 50.0f);
+             std::memset(g_mnemoSchemes, 0, sizeof g_mnemoSchemes);
+             g_mnemoSchemes[0].elements[0] = r;
+             AllocateMnemoTrends();
+             for (MnemoTrendBuffer& b : g_mnemoTrendBuffers) {
+                 for (int i = 0; b.inUse && i < 10; ++i) b.PushSample();
+             }
+         },
+         {28, 91, 178, 195}, 0xb73d064354afd913ull},
+        {"loop face, font 1", 8, kLoop, 1, 0, 0, nullptr,
+         [](MnemoElementConfig&) { GetLoop(kLoop)->SetOutput(50.0f); }, {31, 48}, 0xd781cb4deea8dc9full},
+        {"loop face of a step controller", 8, kStepLoop, 1, 0, 0, nullptr,
+         [](MnemoElementConfig&) { GetLoop(kStepLoop)->SetOutput(50.0f); }, {31, 40, 48},
+         0x70ba895043f36387ull},
+        {"loop face, font 3", 8, kLoop, 3, 0, 0, nullptr,
+         [](MnemoElementConfig&) { GetLoop(kLoop)->SetOutput(50.0f); }, {31, 56}, 0x466290c5a7103dfcull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto place = [&](int x, int y) {
+            Scheme();
+            MnemoElementConfig& r = Element(c.type, c.object, c.style, x, y, c.w, c.h);
+            if (c.text != nullptr) std::memcpy(r.text, c.text, std::min(std::strlen(c.text) + 1, sizeof r.text));
+            c.prepare(r);
+            Draw();
+        };
+        Scheme();
+        const Frame scheme = Capture();
+        place(kInsideX, kInsideY);
+        const Frame inside = Capture();
+        const std::vector<Pixel> changed = Changed(scheme, inside);
+        ASSERT_FALSE(changed.empty());
+        EXPECT_EQ(Hash(inside), c.inside) << "the inside element draws as before";
+
+        std::vector<std::pair<int, int>> placements;
+        for (int column : c.columns) {
+            if (column == 0) break;
+            for (int k = 0; k < 6; ++k) placements.emplace_back(634 - column + k, kInsideY);
+            placements.emplace_back(610 - column, kInsideY);
+        }
+        for (int y : {460, 466, 470}) placements.emplace_back(kInsideX, y);
+        placements.emplace_back(std::min(636 - c.columns[0], kPictureWidth - 1), 460);
+        for (const auto& [x, y] : placements) {
+            place(x, y);
+            EXPECT_EQ(Differences(Moved(scheme, changed, x - kInsideX, y - kInsideY), Capture()), "")
+                << "at (" << x << ", " << y << ")";
+        }
+    }
 }
 
 }  // namespace
