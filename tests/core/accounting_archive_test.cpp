@@ -609,12 +609,19 @@ TEST_F(AccountingTest, ReportsReadOnAnotherThreadWhilePassesRun) {
             ++reads;
         }
     });
+    // Half an hour of seconds, the reader kept in step (a read every 18
+    // ticks at least): a loaded machine slows the reader, never stretches the
+    // time written past the hours the checks read.
     CDateTime t = At(2027, 5, 7, 10, 50);
-    for (int i = 0; i < 1800 || reads.load() < 100; ++i) {
-        ControllerLockGuard lock;  // as a scan pass holds it
-        TickAt(t, 5.0f);
+    for (int i = 0; i < 1800; ++i) {
+        {
+            ControllerLockGuard lock;  // as a scan pass holds it
+            TickAt(t, 5.0f);
+        }
         t.AddSeconds(1);
+        while (reads.load() < i / 18) std::this_thread::yield();
     }
+    while (reads.load() < 100) std::this_thread::yield();
     done = true;
     reader.join();
     EXPECT_EQ(torn.load(), 0);
