@@ -397,11 +397,17 @@ void AcknowledgeInputAlarms(int count) {
     }
 }
 
-uint16_t GetAlarmEventAge(CChannelRef ref) {
+bool GetAlarmEventType(CChannelRef ref, uint32_t& type) {
     const CAbstractInput* o = GetInputObject(ref);
     if (!o || (o->GetConfigByte(ref, 10) & 0x01) || o->IsAcknowledgeKey(ref) || o->TestStatus(kStatusNoValue))
-        return 0xFFFF;
-    const uint32_t type = o->HasFault() ? kEventChannelFault : o->IsOuterAlarm() ? kEventAlarm : kEventWarning;
+        return false;
+    type = o->HasFault() ? kEventChannelFault : o->IsOuterAlarm() ? kEventAlarm : kEventWarning;
+    return true;
+}
+
+uint16_t GetAlarmEventAge(CChannelRef ref) {
+    uint32_t type = 0;
+    if (!GetAlarmEventType(ref, type)) return 0xFFFF;
     int age = 0;
     if (!CEventJournal::FindEvent(type, kEventSearchedWith, FlatOf(ref), age) || age < 0 || age >= 0xFFFF) return 0xFFFF;
     return static_cast<uint16_t>(age);

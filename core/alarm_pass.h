@@ -20,6 +20,10 @@ void AcknowledgeInputAlarms(int count);
 // Age of the journal event that began the channel's present state; 0xFFFF
 // when there is none (no journal, acknowledge key, no value yet, not found).
 uint16_t GetAlarmEventAge(CChannelRef ref);
+// The journal type that began the channel's present state (fault, alarm or
+// warning), with which GetAlarmEventAge searches; false when it searches
+// none.
+bool GetAlarmEventType(CChannelRef ref, uint32_t& type);
 
 // Starts or stops the setpoint profiles triggered by the activation of
 // object 0-474 (channel, or 340 + output); true when one of them started or

@@ -38,6 +38,9 @@ public:
     // Newest first: a record of type typeA or typeB whose object (typeA 3,
     // output switching) or code (otherwise) equals key.
     static bool FindEvent(uint32_t typeA, uint32_t typeB, uint32_t key, int& outAge);
+    // Every record held, newest first, under the journal's lock, until visit
+    // returns false: for a search of many keys in one walk.
+    static void VisitNewestFirst(bool (*visit)(const EventRecord& record, void* context), void* context);
 
     // The operator's journal clear: running time and ring emptied, then the
     // clear itself is logged.

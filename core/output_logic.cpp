@@ -122,6 +122,10 @@ struct CompiledTable {
 struct LogicState {
     uint8_t area[kAreaSize];
     bool inPass;
+    // The last output of the pass that evaluates its condition: the cause
+    // bitmap each output clears and fills is read by a blocking output's
+    // switch-on, and after the pass holds this output's.
+    int causeOwner;
     // The channels that some compiled table reads; taken at each pass start.
     bool channelsDirty;
     uint16_t channelCount;
@@ -228,6 +232,31 @@ void Compile(CompiledTable& table, const uint8_t* source, unsigned size, unsigne
     if (g_logic.inPass) FillTableChannels(table);
 }
 
+// The entries in order: each reads its two values, writes its result where
+// later entries read it, and (with Cause) puts its true operands into
+// cause. Non-zero when a result changed.
+template <bool Cause>
+unsigned RunEntries(const CompiledTable& table, uint8_t* area, unsigned resultBase, EventMask& cause) {
+    uint8_t* causeBits = cause.bits;
+    uint8_t* own = area + kAreaResults + resultBase;
+    unsigned changed = 0;
+    for (unsigned i = 0; i < table.size; ++i) {
+        const CompiledEntry& e = table.entries[i];
+        const unsigned a = area[e.value[0]];
+        const unsigned b = area[e.value[1]];
+        if constexpr (Cause) {
+            // A true operand (after its inversion) is a cause.
+            causeBits[e.causeByte[0]] = static_cast<uint8_t>(causeBits[e.causeByte[0]] | (e.causeMask[0] & (0u - (a ^ e.invert[0]))));
+            causeBits[e.causeByte[1]] = static_cast<uint8_t>(causeBits[e.causeByte[1]] | (e.causeMask[1] & (0u - (b ^ e.invert[1]))));
+        }
+        const unsigned old = own[i];
+        const unsigned result = (e.truth >> (a | b << 1 | old << 2)) & 1u;
+        own[i] = static_cast<uint8_t>(result);
+        changed |= result ^ old;
+    }
+    return changed;
+}
+
 }  // namespace
 
 int GetProgramParticipantState(int object) {
@@ -236,7 +265,15 @@ int GetProgramParticipantState(int object) {
     return slot == CCycleControl::kNoSlot ? kNoProgramParticipant : g_cycleControl.GetParticipantState(slot);
 }
 
-void BeginLogicPass(const EventMask& stateBits) {
+void BeginLogicPass(const EventMask& stateBits, int count) {
+    g_logic.causeOwner = -1;
+    for (int i = count - 1; i >= 0; --i) {
+        if (g_outputConfigs[i].IsActive() &&
+            GetProgramParticipantState(kFlatFirstOutput + i) == kNoProgramParticipant) {
+            g_logic.causeOwner = i;
+            break;
+        }
+    }
     if (g_logic.channelsDirty) CollectChannels();
     for (unsigned i = 0; i < g_logic.channelCount; ++i) FillChannel(g_logic.channels[i]);
     // The outputs' bits start on a byte of the state bitmap; the bytes spread
@@ -291,21 +328,12 @@ int EvaluateLogicTable(unsigned index, COutput& output, const OutputConfig& conf
     uint8_t* results = area + kAreaResults;
     for (unsigned j = firstByte; j < endByte; ++j) std::memcpy(results + 8 * j, &kSpread[resultBits[j]], 8);
 
-    uint8_t* causeBits = cause.bits;
-    unsigned changed = 0;
-    uint8_t* own = results + resultBase;
-    for (unsigned i = 0; i < size; ++i) {
-        const CompiledEntry& e = table.entries[i];
-        const unsigned a = area[e.value[0]];
-        const unsigned b = area[e.value[1]];
-        // A true operand (after its inversion) is a cause.
-        causeBits[e.causeByte[0]] = static_cast<uint8_t>(causeBits[e.causeByte[0]] | (e.causeMask[0] & (0u - (a ^ e.invert[0]))));
-        causeBits[e.causeByte[1]] = static_cast<uint8_t>(causeBits[e.causeByte[1]] | (e.causeMask[1] & (0u - (b ^ e.invert[1]))));
-        const unsigned old = own[i];
-        const unsigned result = (e.truth >> (a | b << 1 | old << 2)) & 1u;
-        own[i] = static_cast<uint8_t>(result);
-        changed |= result ^ old;
-    }
+    // The sources go into the cause bitmap only where it can be read: a
+    // blocking output's switch-on, the last output of the pass, a table
+    // evaluated on its own. Any other output's is cleared by the next one's.
+    const bool wantCause = !g_logic.inPass || blocking || output.IsBlock() || static_cast<int>(index) == g_logic.causeOwner;
+    const unsigned changed = wantCause ? RunEntries<true>(table, area, resultBase, cause)
+                                       : RunEntries<false>(table, area, resultBase, cause);
 
     for (unsigned j = firstByte; j < endByte; ++j) {
         uint64_t bytes;
@@ -314,7 +342,7 @@ int EvaluateLogicTable(unsigned index, COutput& output, const OutputConfig& conf
     }
     output.SetLogicResultBytes(resultBits);
     if (changed != 0) RequestOutputEvaluation();
-    bool result = own[size - 1] != 0;
+    bool result = results[resultBase + size - 1] != 0;
     if (type == OutputConfig::kEnable) result = !result;
     return result ? 1 : 0;
 }

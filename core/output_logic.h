@@ -18,10 +18,11 @@ class COutput;
 inline constexpr int kNoProgramParticipant = -1;
 int GetProgramParticipantState(int object);
 
-// The output pass brackets its outputs with these: the channels that the
-// tables read are taken once, with the outputs' state bits of the pass and
-// the event timers. Outside them every table takes what it reads afresh.
-void BeginLogicPass(const EventMask& stateBits);
+// The output pass over outputs 0 to count - 1 brackets them with these: the
+// channels that the tables read are taken once, with the outputs' state bits
+// of the pass and the event timers. Outside them every table takes what it
+// reads afresh.
+void BeginLogicPass(const EventMask& stateBits, int count);
 void EndLogicPass();
 // Within a pass: the event timers changed (an output's event reached them),
 // or a profile that an output started or stopped changed its channel.

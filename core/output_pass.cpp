@@ -1,5 +1,7 @@
 #include "core/output_pass.h"
 
+#include <array>
+
 #include "core/alarm_groups.h"
 #include "core/alarm_pass.h"
 #include "core/channel_ref.h"
@@ -200,65 +202,122 @@ bool LaterOrEqual(const PackedTime& t, const CDateTime& best) {
     return !d.IsEarlierThan(best);
 }
 
-PackedTime ChannelAlarmTime(int flat) {
-    const uint16_t age = GetAlarmEventAge(CChannelRef::FromFlatIndex(flat));
-    EventRecord record{};
-    if (age == 0xFFFF || !GetEventRecord(age, record)) return PackedTime::Unset();
-    return record.time;
-}
-
-PackedTime OutputSwitchOnTime(unsigned k) {
-    if (!IsOutputJournalled(g_outputConfigs[k])) return PackedTime::Unset();
-    int age = 0;
-    EventRecord record{};
-    if (!CEventJournal::FindEvent(kEventOutputOn, kEventSearchedWith, k, age) || !GetEventRecord(age, record)) return PackedTime::Unset();
-    return record.time;
-}
-
-bool CauseHas(int object) {
-    const int first = GetChannelMaskBit(object);
-    const int width = GetChannelMaskWidth(object);
-    for (int b = first; b < first + width; ++b)
-        if (g_causeBits.Test(static_cast<unsigned>(b))) return true;
-    return false;
-}
-
-// The source of the cause bitmap whose alarm or switch-on is the oldest,
-// walked in mask order; 255 when none has a time.
-uint16_t FindBlockingCause() {
-    uint16_t cause = 255;
-    CDateTime best;
-    bool found = false;
-    auto consider = [&](int object, const PackedTime& t) {
-        if (!t.IsSet() || (found && LaterOrEqual(t, best))) return;
-        best.Unpack(t, true);
-        found = true;
-        cause = static_cast<uint16_t>(object);
-    };
-    auto channel = [&](int flat) {
-        if (CauseHas(flat)) consider(flat, ChannelAlarmTime(flat));
+// Every source of the cause bitmap in mask order (channel, 340 + output,
+// 475 + event timer) with its bits: a position never crosses a byte.
+struct CauseSource {
+    uint16_t object;
+    uint8_t byte;
+    uint8_t shift;
+    uint8_t bits;
+};
+constexpr int kCauseSourceCount = kFlatFirstTimer + kFlatTimerCount;
+constexpr auto kCauseSources = [] {
+    std::array<CauseSource, kCauseSourceCount> sources{};
+    int i = 0;
+    auto add = [&](int object) {
+        const int first = GetChannelMaskBit(object);
+        const int width = GetChannelMaskWidth(object);
+        sources[static_cast<size_t>(i++)] = {static_cast<uint16_t>(object), static_cast<uint8_t>(first / 8),
+                                             static_cast<uint8_t>(first % 8), static_cast<uint8_t>((1u << width) - 1u)};
     };
     for (uint32_t group = 0; group < kCalculatedGroup; ++group) {
         const CChannelRef first(group, 0);
         const uint32_t size = first.GetGroupSize();
         if (!first.IsAnalog()) {
-            for (uint32_t n = 0; n < size; ++n) channel(CChannelRef(group, n).GetFlatIndex());
+            for (uint32_t n = 0; n < size; ++n) add(CChannelRef(group, n).GetFlatIndex());
             continue;
         }
         for (uint32_t n = 0; n < 8; ++n) {
-            channel(CChannelRef(group, n).GetFlatIndex());
-            if (n + 8 < size) channel(CChannelRef(group, n + 8).GetFlatIndex());
+            add(CChannelRef(group, n).GetFlatIndex());
+            if (n + 8 < size) add(CChannelRef(group, n + 8).GetFlatIndex());
         }
     }
-    for (int flat = kFlatFirstCalculated; flat < kFlatChannelCount; ++flat) channel(flat);
-    for (unsigned k = 0; k < kOutputCount; ++k) {
-        const int object = kFlatFirstOutput + static_cast<int>(k);
-        if (CauseHas(object)) consider(object, OutputSwitchOnTime(k));
+    for (int object = kFlatFirstCalculated; object < kCauseSourceCount; ++object) add(object);
+    return sources;
+}();
+static_assert([] {
+    bool seen[kCauseSourceCount] = {};
+    for (const CauseSource& s : kCauseSources) {
+        if (seen[s.object] || s.shift + (s.bits == 1 ? 1 : 4) > 8) return false;
+        seen[s.object] = true;
     }
-    for (unsigned k = 0; k < kEventTimerCount; ++k) {
-        const int object = kFlatFirstTimer + static_cast<int>(k);
-        if (CauseHas(object)) consider(object, GetEventTimerOutputTime(static_cast<int>(k)));
+    return true;
+}());
+
+// The sources whose bits are set in the cause bitmap, in mask order.
+template <typename Visit>
+void ForEachCauseSource(Visit&& visit) {
+    for (const CauseSource& s : kCauseSources)
+        if ((g_causeBits.bits[s.byte] >> s.shift) & s.bits) visit(static_cast<int>(s.object));
+}
+
+// The journal records that date the sources of a cause: for a channel its
+// most recent record of the kind that began its present state, for a
+// journalled output its most recent switch-on. A cause may name dozens of
+// sources; they are all looked for in one walk of the journal.
+struct CauseRecords {
+    bool channelWanted[kFlatChannelCount];
+    uint32_t channelType[kFlatChannelCount];
+    PackedTime channelTime[kFlatChannelCount];
+    bool outputWanted[kOutputCount];
+    PackedTime outputTime[kOutputCount];
+    int wanted;
+};
+
+bool TakeCauseRecord(const EventRecord& r, void* context) {
+    CauseRecords& c = *static_cast<CauseRecords*>(context);
+    // Channel events are known by their code, output switching by its object.
+    const unsigned flat = r.code;
+    if (flat < static_cast<unsigned>(kFlatChannelCount) && c.channelWanted[flat] &&
+        (r.type == c.channelType[flat] || r.type == kEventSearchedWith)) {
+        c.channelWanted[flat] = false;
+        c.channelTime[flat] = r.time;
+        --c.wanted;
     }
+    const unsigned k = r.object;
+    if ((r.type == kEventOutputOn || r.type == kEventSearchedWith) && k < kOutputCount && c.outputWanted[k]) {
+        c.outputWanted[k] = false;
+        c.outputTime[k] = r.time;
+        --c.wanted;
+    }
+    return c.wanted > 0;
+}
+
+// The source of the cause bitmap whose alarm or switch-on is the oldest,
+// walked in mask order; 255 when none has a time.
+uint16_t FindBlockingCause() {
+    CauseRecords records{};
+    for (PackedTime& t : records.channelTime) t = PackedTime::Unset();
+    for (PackedTime& t : records.outputTime) t = PackedTime::Unset();
+    ForEachCauseSource([&](int object) {
+        if (object < kFlatChannelCount) {
+            uint32_t type = 0;
+            if (!GetAlarmEventType(CChannelRef::FromFlatIndex(object), type)) return;
+            records.channelWanted[object] = true;
+            records.channelType[object] = type;
+            ++records.wanted;
+        } else if (object < kFlatFirstTimer) {
+            const auto k = static_cast<unsigned>(object - kFlatFirstOutput);
+            if (!IsOutputJournalled(g_outputConfigs[k])) return;
+            records.outputWanted[k] = true;
+            ++records.wanted;
+        }
+    });
+    if (records.wanted > 0) CEventJournal::VisitNewestFirst(TakeCauseRecord, &records);
+
+    uint16_t cause = 255;
+    CDateTime best;
+    bool found = false;
+    ForEachCauseSource([&](int object) {
+        PackedTime t = PackedTime::Unset();
+        if (object < kFlatChannelCount) t = records.channelTime[object];
+        else if (object < kFlatFirstTimer) t = records.outputTime[object - kFlatFirstOutput];
+        else t = GetEventTimerOutputTime(object - kFlatFirstTimer);
+        if (!t.IsSet() || (found && LaterOrEqual(t, best))) return;
+        best.Unpack(t, true);
+        found = true;
+        cause = static_cast<uint16_t>(object);
+    });
     return cause;
 }
 
@@ -511,7 +570,7 @@ void RunOutputPass(int count) {
     if (count > static_cast<int>(kOutputCount)) count = static_cast<int>(kOutputCount);
     ClearStatus(g_runStatus, kRunOutputsChanged);
     BuildBitmaps();
-    BeginLogicPass(g_stateBits);
+    BeginLogicPass(g_stateBits, count);
     for (int i = 0; i < count; ++i) GetOutput(static_cast<unsigned>(i))->Process(static_cast<unsigned>(i));
     EndLogicPass();
     TakeEventTimerOutputs();

@@ -12,6 +12,7 @@
 #include "core/config_image.h"
 #include "core/event_journal.h"
 #include "core/event_timers.h"
+#include "core/journal_events.h"
 #include "core/input_channels.h"
 #include "core/outputs.h"
 #include "tests/support/controller_state.h"
@@ -605,6 +606,66 @@ TEST_F(OutputPassTest, BlockingOutputLogsItsOldestCause) {
         SetInputs(k.inputs);
         Pass();
         EXPECT_EQ(NewEvents(), (std::vector<Event>{{3, k.code, kOut}}));
+    }
+}
+
+TEST_F(OutputPassTest, BlockingCauseWeighsChannelsAndOutputsAcrossTheJournalsWrap) {
+    g_commonConfig.controlFlags = 0x01;
+    OutputConfig& c = Configure(kOut, OutputConfig::kBlock);
+    // On with one of the channels; the outputs count among its causes.
+    Fill(c.onMasks[0], {{48}, {49}, {50}});
+    Fill(c.onMasks[1], {{48}, {49}, {50}, {340 + 21}, {340 + 22}});
+    OnChannel(21, OutputConfig::kSignal, 51);
+    OnChannel(22, OutputConfig::kSignal, 51);
+    RebuildOutputs(true);
+    // Records of no interest, so that the ring wraps between the ones that are.
+    for (int i = 0; i < 996; ++i) CEventJournal::LogEvent(12, 0, 0);
+    // Outputs 21 and 22 switch on at 7:00 (the ring's last places).
+    g_now.Set(2026, 2, 2, 7, 0, 0, 0, true);
+    SetInputs({{51, kActive}});
+    Pass();
+    ASSERT_TRUE(Out(21).IsOn() && Out(22).IsOn());
+    ASSERT_FALSE(Out().IsOn());
+    // Channel 48: a searched-with record at 7:30. Channel 49 is in its
+    // warning: its warning record at 8:00 counts, not an alarm record at
+    // 7:15. Channel 50 has none. The newest records lie past the wrap.
+    g_now.Set(2026, 2, 2, 7, 15, 0, 0, true);
+    CEventJournal::LogEvent(kEventAlarm, 49, 0);
+    g_now.Set(2026, 2, 2, 7, 30, 0, 0, true);
+    CEventJournal::LogEvent(kEventSearchedWith, 48, 0);
+    g_now.Set(2026, 2, 2, 8, 0, 0, 0, true);
+    CEventJournal::LogEvent(kEventWarning, 49, 0);
+    ASSERT_EQ(CEventJournal::GetWriteIndex(), 1);
+
+    struct Case {
+        const char* name;
+        bool output21Journalled;
+        bool outputsOn;
+        uint16_t code;
+    } cases[] = {
+        {"two outputs on since 7:00: the first in mask order", true, true, 340 + 21},
+        {"the first not journalled", false, true, 340 + 22},
+        {"the channels alone: the searched-with record", true, false, 48},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        g_outputConfigs[21].flags = static_cast<uint8_t>(k.output21Journalled ? 0 : 0x80);
+        const std::vector<std::pair<int, uint32_t>> before =
+            k.outputsOn ? std::vector<std::pair<int, uint32_t>>{{51, kActive}} : std::vector<std::pair<int, uint32_t>>{};
+        std::vector<std::pair<int, uint32_t>> inputs = before;
+        for (int flat : {48, 49, 50}) inputs.push_back({flat, kActive});
+        SetInputs(before);
+        Pass();
+        SetInputs(inputs);
+        Pass();
+        ASSERT_TRUE(Out().IsOn());
+        // The full ring counts no more: the switch-on is the newest record.
+        EventRecord newest{};
+        ASSERT_TRUE(GetEventRecord(0, newest));
+        EXPECT_EQ((Event{newest.type, newest.code, newest.object}), (Event{3, k.code, kOut}));
+        SetInputs(before);
+        Pass();
+        ASSERT_FALSE(Out().IsOn());
     }
 }
 
