@@ -11,24 +11,17 @@
 #include "core/scan_cycle.h"
 #include "core/startup.h"
 #include "platform/test_clock.h"
+#include "tests/support/image_start.h"
 
 namespace {
 
-// Loads the built-in image, gives every loop a process value (a loop
-// without one refuses automatic operation) and closes the loops.
+// Loads the built-in image, gives every loop a process value and closes the
+// loops.
 void StartWithLoopsClosed() {
     LoadConfigImage(kDemoImage, kDemoImageSize);
     g_configStatus |= 0x10;
     ApplyConfiguration();
-    for (unsigned n = 0; n < kLoopCount; ++n) {
-        CBaseControl* loop = GetLoop(n);
-        if (loop->IsActive()) StorePlantValue(loop->GetPvChannel(), 50.0f);
-    }
-    for (unsigned n = 0; n < kLoopCount; ++n) {
-        CBaseControl* loop = GetLoop(n);
-        if (!loop->IsActive() || loop->IsCascadeOuter()) continue;
-        loop->SetMode(loop->HasCascadeLoop() ? kLoopCascade : kLoopAutomatic, 0);
-    }
+    CloseActiveLoops();
 }
 
 void ScanPassWithLoops(benchmark::State& state) {

@@ -18,12 +18,14 @@ platform::BackingStore& Store() {
 
 }  // namespace
 
-FlashStoreGuard::FlashStoreGuard() {
+void AttachEmptyFlashStore() {
     platform::BackingStore& store = Store();
     std::memset(store.data.get(), 0, store.size);
     SelectDataFlash();
     g_dataFlash->AttachStore(store.data.get(), store.size);
 }
+
+FlashStoreGuard::FlashStoreGuard() { AttachEmptyFlashStore(); }
 
 FlashStoreGuard::~FlashStoreGuard() {
     g_dataFlash->DetachStore();

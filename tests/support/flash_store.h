@@ -4,6 +4,10 @@
 // archive is switched off again.
 #include <cstdint>
 
+// The one flash store of the run, cleared, attached to the data flash; it
+// stays attached until the reset around the next test (or a guard's end).
+void AttachEmptyFlashStore();
+
 class FlashStoreGuard {
 public:
     FlashStoreGuard();
