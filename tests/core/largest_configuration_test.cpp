@@ -107,8 +107,9 @@ TEST_F(LargestConfigurationTest, EveryPartIsInUse) {
         EXPECT_TRUE(g_eventTimerConfigs[t].IsEnabled()) << t;
         EXPECT_LT(g_eventTimerConfigs[t].GetObject(), 340) << t;  // a channel
     }
-    EXPECT_EQ(CountAnalogOutputs(), kCurrentOutputCount);
-    for (unsigned k = 0; k < kCurrentOutputCount; ++k) EXPECT_TRUE(g_analogOutputs[k].HasSource()) << k;
+    // The loops' current outputs, on the module in slot 3.
+    EXPECT_EQ(CountAnalogOutputs(), kLoopCount);
+    for (unsigned k = 0; k < kCurrentOutputCount; ++k) EXPECT_EQ(g_analogOutputs[k].HasSource(), k < kLoopCount) << k;
     for (unsigned n = 0; n < kLoopCount; ++n) EXPECT_EQ(GetLoop(n)->GetMode(), kLoopAutomatic) << n;
     for (const CycleProgram& p : g_cyclePrograms) EXPECT_TRUE(p.IsEnabled());
     EXPECT_EQ(g_cycleControl.GetCurrentProgram(), lc::kRunningProgram);

@@ -23,9 +23,9 @@ namespace {
 
 using image_builder::ImageBuilder;
 
-// The analog groups with inputs: base position 2 holds the current-output
-// board instead.
-constexpr unsigned kAnalogGroups[] = {0, 1, 4, 5, 6, 7, 8};
+// Every analog group carries inputs: the loops' current outputs come from the
+// module in I/O slot 3, so base position 2 holds an input board.
+constexpr unsigned kAnalogGroups[] = {0, 1, 2, 4, 5, 6, 7, 8};
 constexpr unsigned kDiscreteGroups[] = {3, 9, 10, 11, 12, 13, 14};
 constexpr uint8_t kLimits[4] = {10, 25, 75, 90};  // % of the range: LL, L, H, HH
 constexpr uint8_t kLongestAveraging = 25;
@@ -115,7 +115,7 @@ HardwareConfig MakeHardware() {
     HardwareConfig h{};
     h.boardCodes[0] = 20;  // universal inputs
     h.boardCodes[1] = 2;   // thermocouples
-    h.boardCodes[2] = 82;  // 8 current outputs
+    h.boardCodes[2] = 20;  // universal inputs
     h.slotTypes[0] = 1;    // relays of outputs 0-4
     h.slotTypes[1] = 2;    // 5-14
     h.slotTypes[2] = 2;    // 15-24
@@ -518,10 +518,8 @@ void SetAll(ImageBuilder& image) {
     for (unsigned k = 0; k < kEvalConfigCount; ++k) image.Set<B::EvalConfigs>(k, MakeEvaluated(k));
     Generator g(0x5EED1135u);
     for (unsigned n = 0; n < kOutputConfigCount; ++n) image.Set<B::OutputConfigs>(n, MakeOutput(n, g));
-    // Current outputs 1-8 carry the loops, 9-16 follow evaluated channels.
-    for (unsigned k = 0; k < kAnalogOutputCount; ++k)
-        image.Set<B::AnalogOutputSources>(
-            k, static_cast<uint16_t>(k < kLoopCount ? 0xF000 + k : kFirstEvaluated + 3 * (k - kLoopCount) + 1));
+    // Current outputs 1-8 carry the loops; 9-16 have no board.
+    for (unsigned k = 0; k < kLoopCount; ++k) image.Set<B::AnalogOutputSources>(k, static_cast<uint16_t>(0xF000 + k));
     for (unsigned t = 0; t < kEventTimerCount; ++t) image.Set<B::EventTimers>(t, MakeTimer(t));
     for (unsigned k = 0; k < kArchiveConfigCount; ++k) image.Set<B::ArchiveConfigs>(k, MakeArchive(k));
     for (unsigned k = 0; k < kMainLoopCount; ++k) image.Set<B::MainLoops>(k, MakeMainLoop(k));

@@ -2,14 +2,13 @@
 // What the largest configuration (tests/support/largest_configuration.h)
 // holds, for the tests that check it.
 //
-// Hardware: group 0 a universal board (current and voltage inputs), group 1
-// a thermocouple board, base position 2 the board with 8 current outputs
-// (so group 2 carries no inputs), groups 4-8 analog modules (thermocouple,
-// current and thermocouple twice, pneumatic, current),
-// all six discrete modules, relay modules in I/O slots 0-2 and the
-// current-output module in slot 3: 56 analog inputs (channels 0-7 of groups
-// 0, 1 and 4-8) and 80 discrete inputs (group 3 and groups 9-14), 16
-// current outputs. Every analog input has its four limits, hysteresis and
+// Hardware: groups 0 and 2 universal boards (current and voltage inputs),
+// group 1 a thermocouple board, groups 4-8 analog modules (thermocouple,
+// current and thermocouple twice, pneumatic, current), all six discrete
+// modules, relay modules in I/O slots 0-2 and the current-output module in
+// slot 3: 64 analog inputs (channels 0-7 of groups 0-2 and 4-8), 80
+// discrete inputs (group 3 and groups 9-14) and the 8 current outputs of the
+// loops (16 would take base position 2 for a current-output board). Every analog input has its four limits, hysteresis and
 // averaging of the longest length, except the loops' process values, which
 // the loops filter themselves (an averaging window that fills after the
 // start would fail the closed loops).
@@ -18,8 +17,7 @@
 // on- and off-tables) from a fixed seed; 24 formula channels near the
 // compiler's limits; 128 network channels; 72 archive channels at 0.5 s;
 // accounting on every analog and evaluated channel; 10 event timers on
-// channels; 8 independent loops on current outputs 1-8 (9-16 follow
-// channels); 13 cycle programs with 12 participants each, kRunningProgram
+// channels; 8 independent loops on current outputs 1-8; 13 cycle programs with 12 participants each, kRunningProgram
 // running.
 #include <cstdint>
 #include <vector>
@@ -28,7 +26,7 @@
 
 namespace largest_configuration {
 
-constexpr unsigned kAnalogInputCount = 56;
+constexpr unsigned kAnalogInputCount = 64;
 constexpr unsigned kDiscreteInputCount = 80;
 // The program switched to after the start; endless, with outputs, channels
 // and loops among its participants.
