@@ -23,12 +23,16 @@ std::mutex g_journalMutex;
 // Passes counted towards the next tenth of an hour.
 uint32_t g_runningTimePasses = 0;
 
+// Records written since the start, whatever became of them.
+uint32_t g_eventsWritten = 0;
+
 const StateReset kStateReset([] {
     Renew(g_eventRecords);
     g_eventCount = 0;
     g_eventWriteIndex = 0;
     g_runningTime = 0;
     g_runningTimePasses = 0;
+    g_eventsWritten = 0;
 });
 
 constexpr uint32_t kRunningTimeWrap = 999999;
@@ -71,6 +75,7 @@ void CEventJournal::LogEvent(uint32_t type, uint32_t code, uint32_t object) {
         g_eventRecords[g_eventWriteIndex] = record;
         g_eventWriteIndex = static_cast<int16_t>(g_eventWriteIndex >= kEventJournalSize - 1 ? 0 : g_eventWriteIndex + 1);
         if (g_eventCount < kEventJournalSize) g_eventCount = static_cast<int16_t>(g_eventCount + 1);
+        ++g_eventsWritten;
     }
     NotifyJournalView();
 }
@@ -118,13 +123,8 @@ bool CEventJournal::FindEvent(uint32_t typeA, uint32_t typeB, uint32_t key, int&
     return false;
 }
 
-void CEventJournal::VisitNewestFirst(bool (*visit)(const EventRecord& record, void* context), void* context) {
-    std::lock_guard<std::mutex> lock(g_journalMutex);
-    const int held = HeldRecords();
-    int index = RingIndexOfAge(0);
-    for (int age = 0; age < held; ++age, index = PreviousRingIndex(index))
-        if (!visit(g_eventRecords[index], context)) return;
-}
+CJournalWalk::CJournalWalk()
+    : lock_(g_journalMutex), held_(HeldRecords()), newest_(RingIndexOfAge(0)), written_(g_eventsWritten) {}
 
 void CEventJournal::Clear() {
     {

@@ -2,6 +2,7 @@
 // The event journal: a ring of the newest 1000 events, kept in memory only,
 // and the running-time counter shown beside it.
 #include <cstdint>
+#include <mutex>
 
 #include "core/date_time.h"
 
@@ -38,13 +39,41 @@ public:
     // Newest first: a record of type typeA or typeB whose object (typeA 3,
     // output switching) or code (otherwise) equals key.
     static bool FindEvent(uint32_t typeA, uint32_t typeB, uint32_t key, int& outAge);
-    // Every record held, newest first, under the journal's lock, until visit
-    // returns false: for a search of many keys in one walk.
-    static void VisitNewestFirst(bool (*visit)(const EventRecord& record, void* context), void* context);
 
     // The operator's journal clear: running time and ring emptied, then the
     // clear itself is logged.
     static void Clear();
+};
+
+// A walk over the records held, newest first, in place: the journal stays
+// locked while the walk lives. For a search of many keys in one walk.
+class CJournalWalk {
+public:
+    CJournalWalk();
+    CJournalWalk(const CJournalWalk&) = delete;
+    CJournalWalk& operator=(const CJournalWalk&) = delete;
+
+    // visit(record) for each record, newest first, until it returns false.
+    template <typename Visit>
+    void NewestFirst(Visit&& visit) const {
+        int index = newest_;
+        for (int age = 0; age < held_; ++age) {
+            if (!visit(g_eventRecords[index])) return;
+            index = index == 0 ? kEventJournalSize - 1 : index - 1;
+        }
+    }
+
+    int GetHeld() const { return held_; }
+    // Ring index of the newest record.
+    int GetNewestIndex() const { return newest_; }
+    // Records written since the start (LogEvent), held or not.
+    uint32_t GetWrittenCount() const { return written_; }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    int held_ = 0;
+    int newest_ = 0;
+    uint32_t written_ = 0;
 };
 
 // The record age steps back from the newest (0 = newest); false when there

@@ -21,6 +21,12 @@
 #include "core/state_reset.h"
 #include "core/status_bytes.h"
 
+// The live object of every slot, as placement new returned it.
+CAbstractInput* g_analogObjects[kAnalogSlotCount];
+CAbstractInput* g_discreteObjects[kDiscreteSlotCount];
+CEval* g_evaluatorObjects[kEvaluatorCount];
+CExternInput* g_externObjects[kExternChannelCount];
+
 namespace {
 
 using AnalogSlot = ObjectSlot<CInput, CDscInput, CThermoInput, CPneumoInput, CResistInput, CDigitalInput,
@@ -34,11 +40,6 @@ DiscreteSlot g_discreteInputs[kDiscreteSlotCount];
 EvaluatorSlot g_evaluators[kEvaluatorCount];
 ExternSlot g_externInputs[kExternChannelCount];
 
-// The live object of every slot, as placement new returned it.
-CAbstractInput* g_analogObjects[kAnalogSlotCount];
-CAbstractInput* g_discreteObjects[kDiscreteSlotCount];
-CEval* g_evaluatorObjects[kEvaluatorCount];
-CExternInput* g_externObjects[kExternChannelCount];
 
 // Cold junctions of modules 0-7 and a spare entry.
 constexpr float kStartColdJunctionTemperatures[9] = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
@@ -141,15 +142,6 @@ bool IsRangeFault(const CAbstractInput& object, const InputConfig& config) {
 
 // ---------------------------------------------------------------------------
 // Tables and records
-
-CAbstractInput* GetInputObject(CChannelRef ref) {
-    if (!ref.IsValid()) return nullptr;
-    const uint32_t g = ref.GetGroup();
-    if (ref.IsAnalog()) return g_analogObjects[ref.GetAnalogSlot()];
-    if (ref.IsDiscrete()) return g_discreteObjects[ref.GetDiscreteSlot()];
-    if (g == kCalculatedGroup) return g_evaluatorObjects[ref.GetNumber()];
-    return g_externObjects[ref.GetNumber()];
-}
 
 CEval* GetEvaluatorObject(unsigned index) { return index < kEvaluatorCount ? g_evaluatorObjects[index] : nullptr; }
 

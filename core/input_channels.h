@@ -25,8 +25,21 @@ enum InputType : uint8_t {
     // 11-14: intermediate codes of universal modules, resolved by the subtype.
 };
 
+// The objects by kind, each slot's present object (rebuilt in place).
+extern CAbstractInput* g_analogObjects[kAnalogSlotCount];
+extern CAbstractInput* g_discreteObjects[kDiscreteSlotCount];
+extern CEval* g_evaluatorObjects[kEvaluatorCount];
+extern CExternInput* g_externObjects[kExternChannelCount];
+
 // The object of a channel of groups 0-16; null for any other reference.
-CAbstractInput* GetInputObject(CChannelRef ref);
+// Inline: every pass asks it for each channel several times over.
+inline CAbstractInput* GetInputObject(CChannelRef ref) {
+    if (!ref.IsValid()) return nullptr;
+    if (ref.IsAnalog()) return g_analogObjects[ref.GetAnalogSlot()];
+    if (ref.IsDiscrete()) return g_discreteObjects[ref.GetDiscreteSlot()];
+    if (ref.GetGroup() == kCalculatedGroup) return g_evaluatorObjects[ref.GetNumber()];
+    return g_externObjects[ref.GetNumber()];
+}
 // Evaluated channel 0-23; null above.
 CEval* GetEvaluatorObject(unsigned index);
 

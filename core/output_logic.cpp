@@ -240,7 +240,8 @@ unsigned RunEntries(const CompiledTable& table, uint8_t* area, unsigned resultBa
     uint8_t* causeBits = cause.bits;
     uint8_t* own = area + kAreaResults + resultBase;
     unsigned changed = 0;
-    for (unsigned i = 0; i < table.size; ++i) {
+    const unsigned size = table.size;  // not reread after each store into cause
+    for (unsigned i = 0; i < size; ++i) {
         const CompiledEntry& e = table.entries[i];
         const unsigned a = area[e.value[0]];
         const unsigned b = area[e.value[1]];

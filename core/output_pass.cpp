@@ -1,6 +1,7 @@
 #include "core/output_pass.h"
 
 #include <array>
+#include <cstring>
 
 #include "core/alarm_groups.h"
 #include "core/alarm_pass.h"
@@ -235,84 +236,169 @@ constexpr auto kCauseSources = [] {
     for (int object = kFlatFirstCalculated; object < kCauseSourceCount; ++object) add(object);
     return sources;
 }();
+// In mask order the sources' bytes never go down: where each byte's
+// sources begin, so that a walk passes over the bytes of the cause that are
+// empty.
 static_assert([] {
     bool seen[kCauseSourceCount] = {};
+    unsigned byte = 0;
     for (const CauseSource& s : kCauseSources) {
-        if (seen[s.object] || s.shift + (s.bits == 1 ? 1 : 4) > 8) return false;
+        if (seen[s.object] || s.shift + (s.bits == 1 ? 1 : 4) > 8 || s.byte < byte) return false;
         seen[s.object] = true;
+        byte = s.byte;
     }
     return true;
 }());
+constexpr unsigned kCauseBytes = sizeof(EventMask::bits);
+constexpr auto kCauseByteStart = [] {
+    std::array<uint16_t, kCauseBytes + 1> start{};
+    unsigned i = 0;
+    for (unsigned byte = 0; byte <= kCauseBytes; ++byte) {
+        while (i < kCauseSources.size() && kCauseSources[i].byte < byte) ++i;
+        start[byte] = static_cast<uint16_t>(i);
+    }
+    return start;
+}();
 
 // The sources whose bits are set in the cause bitmap, in mask order.
 template <typename Visit>
 void ForEachCauseSource(Visit&& visit) {
-    for (const CauseSource& s : kCauseSources)
-        if ((g_causeBits.bits[s.byte] >> s.shift) & s.bits) visit(static_cast<int>(s.object));
+    for (unsigned byte = 0; byte < kCauseBytes; ++byte) {
+        const unsigned bits = g_causeBits.bits[byte];
+        if (bits == 0) continue;
+        for (unsigned i = kCauseByteStart[byte]; i < kCauseByteStart[byte + 1]; ++i) {
+            const CauseSource& s = kCauseSources[i];
+            if ((bits >> s.shift) & s.bits) visit(static_cast<int>(s.object));
+        }
+    }
 }
 
-// The journal records that date the sources of a cause: for a channel its
-// most recent record of the kind that began its present state, for a
-// journalled output its most recent switch-on. A cause may name dozens of
-// sources; they are all looked for in one walk of the journal.
-struct CauseRecords {
-    bool channelWanted[kFlatChannelCount];
-    uint32_t channelType[kFlatChannelCount];
-    PackedTime channelTime[kFlatChannelCount];
-    bool outputWanted[kOutputCount];
-    PackedTime outputTime[kOutputCount];
-    int wanted;
+// The newest journal records that can date a cause's sources: for every
+// channel its newest warning, alarm, fault and searched-with record, for
+// every output its newest switch-on (or searched-with) record, each with a
+// serial number that grows by one with every record written. A blocking
+// output's switch-on needs it: brought up to date by the records written
+// since the last one, it saves a walk of the whole journal. A copy of the
+// ring proves that nothing else changed it (a cleared or loaded journal, a
+// record changed in place); otherwise it is built anew. A record known here
+// whose serial lies more than the records held back has been overwritten,
+// and with it every older record of its kind.
+struct DatedRecord {
+    uint32_t serial;  // 0: none
+    PackedTime time;
 };
+struct CauseIndex {
+    bool built;
+    int held;
+    int newestIndex;
+    uint32_t written;  // the journal's count of records written, when last brought up
+    uint32_t newestSerial;
+    DatedRecord channel[kFlatChannelCount][4];
+    DatedRecord output[kOutputCount];
+    EventRecord ring[kEventJournalSize];  // the journal as the index last saw it
+};
+CauseIndex g_causeIndex;
 
-bool TakeCauseRecord(const EventRecord& r, void* context) {
-    CauseRecords& c = *static_cast<CauseRecords*>(context);
-    // Channel events are known by their code, output switching by its object.
-    const unsigned flat = r.code;
-    if (flat < static_cast<unsigned>(kFlatChannelCount) && c.channelWanted[flat] &&
-        (r.type == c.channelType[flat] || r.type == kEventSearchedWith)) {
-        c.channelWanted[flat] = false;
-        c.channelTime[flat] = r.time;
-        --c.wanted;
-    }
-    const unsigned k = r.object;
-    if ((r.type == kEventOutputOn || r.type == kEventSearchedWith) && k < kOutputCount && c.outputWanted[k]) {
-        c.outputWanted[k] = false;
-        c.outputTime[k] = r.time;
-        --c.wanted;
-    }
-    return c.wanted > 0;
+const StateReset kCauseIndexReset([] { Renew(g_causeIndex); });
+
+// The slot of a channel event type in the index; -1 for other types.
+constexpr int ChannelEventSlot(uint32_t type) {
+    return type == kEventWarning ? 0 : type == kEventAlarm ? 1 : type == kEventChannelFault ? 2
+         : type == kEventSearchedWith ? 3 : -1;
 }
+
+void Keep(DatedRecord& kept, const EventRecord& r, uint32_t serial) {
+    if (serial <= kept.serial) return;
+    kept.serial = serial;
+    kept.time = r.time;
+}
+
+// Channel events are known by their code, output switching by its object.
+void TakeRecord(CauseIndex& index, const EventRecord& r, uint32_t serial) {
+    const int slot = ChannelEventSlot(r.type);
+    if (slot >= 0 && r.code < kFlatChannelCount) Keep(index.channel[r.code][slot], r, serial);
+    if ((r.type == kEventOutputOn || r.type == kEventSearchedWith) && r.object < kOutputCount)
+        Keep(index.output[r.object], r, serial);
+}
+
+void BuildCauseIndex(CauseIndex& index, const CJournalWalk& walk) {
+    std::memset(index.channel, 0, sizeof index.channel);
+    std::memset(index.output, 0, sizeof index.output);
+    index.held = walk.GetHeld();
+    index.newestIndex = walk.GetNewestIndex();
+    index.written = walk.GetWrittenCount();
+    index.newestSerial = static_cast<uint32_t>(index.held);
+    uint32_t serial = index.newestSerial;
+    walk.NewestFirst([&](const EventRecord& r) {
+        TakeRecord(index, r, serial--);
+        return true;
+    });
+    std::memcpy(index.ring, g_eventRecords, sizeof index.ring);
+    index.built = true;
+}
+
+// The index brought up to the journal as it is: the records written since
+// it was last brought up, when the journal only grew at its newest end.
+void UpdateCauseIndex(CauseIndex& index) {
+    const CJournalWalk walk;
+    if (!index.built) {
+        BuildCauseIndex(index, walk);
+        return;
+    }
+    const uint32_t count = walk.GetWrittenCount() - index.written;
+    const int written = count < static_cast<uint32_t>(kEventJournalSize) ? static_cast<int>(count) : kEventJournalSize;
+    const int held = index.held + written < kEventJournalSize ? index.held + written : kEventJournalSize;
+    if (written == kEventJournalSize || walk.GetHeld() != held ||
+        walk.GetNewestIndex() != (index.newestIndex + written) % kEventJournalSize) {
+        BuildCauseIndex(index, walk);
+        return;
+    }
+    uint32_t serial = index.newestSerial + static_cast<uint32_t>(written);
+    int slot = walk.GetNewestIndex();
+    for (int i = 0; i < written; ++i) {
+        const EventRecord& r = g_eventRecords[slot];
+        TakeRecord(index, r, serial--);
+        index.ring[slot] = r;
+        slot = slot == 0 ? kEventJournalSize - 1 : slot - 1;
+    }
+    // Anything else that changed the ring: the index does not know it.
+    if (std::memcmp(index.ring, g_eventRecords, sizeof index.ring) != 0) {
+        BuildCauseIndex(index, walk);
+        return;
+    }
+    index.held = held;
+    index.newestIndex = walk.GetNewestIndex();
+    index.written = walk.GetWrittenCount();
+    index.newestSerial += static_cast<uint32_t>(written);
+}
+
+// The time of a record the index knows, if the journal still holds it.
+PackedTime HeldTime(const CauseIndex& index, const DatedRecord& r) {
+    if (r.serial == 0 || index.newestSerial - r.serial >= static_cast<uint32_t>(index.held)) return PackedTime::Unset();
+    return r.time;
+}
+const DatedRecord& Newer(const DatedRecord& a, const DatedRecord& b) { return a.serial >= b.serial ? a : b; }
 
 // The source of the cause bitmap whose alarm or switch-on is the oldest,
 // walked in mask order; 255 when none has a time.
 uint16_t FindBlockingCause() {
-    CauseRecords records{};
-    for (PackedTime& t : records.channelTime) t = PackedTime::Unset();
-    for (PackedTime& t : records.outputTime) t = PackedTime::Unset();
-    ForEachCauseSource([&](int object) {
-        if (object < kFlatChannelCount) {
-            uint32_t type = 0;
-            if (!GetAlarmEventType(CChannelRef::FromFlatIndex(object), type)) return;
-            records.channelWanted[object] = true;
-            records.channelType[object] = type;
-            ++records.wanted;
-        } else if (object < kFlatFirstTimer) {
-            const auto k = static_cast<unsigned>(object - kFlatFirstOutput);
-            if (!IsOutputJournalled(g_outputConfigs[k])) return;
-            records.outputWanted[k] = true;
-            ++records.wanted;
-        }
-    });
-    if (records.wanted > 0) CEventJournal::VisitNewestFirst(TakeCauseRecord, &records);
-
+    CauseIndex& index = g_causeIndex;
+    UpdateCauseIndex(index);
     uint16_t cause = 255;
     CDateTime best;
     bool found = false;
     ForEachCauseSource([&](int object) {
         PackedTime t = PackedTime::Unset();
-        if (object < kFlatChannelCount) t = records.channelTime[object];
-        else if (object < kFlatFirstTimer) t = records.outputTime[object - kFlatFirstOutput];
-        else t = GetEventTimerOutputTime(object - kFlatFirstTimer);
+        if (object < kFlatChannelCount) {
+            uint32_t type = 0;
+            const int slot = GetAlarmEventType(CChannelRef::FromFlatIndex(object), type) ? ChannelEventSlot(type) : -1;
+            if (slot >= 0) t = HeldTime(index, Newer(index.channel[object][slot], index.channel[object][3]));
+        } else if (object < kFlatFirstTimer) {
+            const auto k = static_cast<unsigned>(object - kFlatFirstOutput);
+            if (IsOutputJournalled(g_outputConfigs[k])) t = HeldTime(index, index.output[k]);
+        } else {
+            t = GetEventTimerOutputTime(object - kFlatFirstTimer);
+        }
         if (!t.IsSet() || (found && LaterOrEqual(t, best))) return;
         best.Unpack(t, true);
         found = true;

@@ -15,13 +15,14 @@
 #include "core/pulse_outputs.h"
 #include "core/state_reset.h"
 
+// The live object of every slot, as placement new returned it.
+COutput* g_outputs[kOutputCount];
+
 namespace {
 
 using OutputSlot = ObjectSlot<CSigOutput, CDscOutput, CBlockOutput, CEnableOutput, CPWMOutput>;
 
 OutputSlot g_outputSlots[kOutputCount];
-// The live object of every slot, as placement new returned it.
-COutput* g_outputs[kOutputCount];
 
 template <class T>
 COutput* Construct(unsigned n) {
@@ -72,7 +73,6 @@ COutput* ConstructClass(unsigned n, OutputClass c) {
 
 }  // namespace
 
-COutput* GetOutput(unsigned n) { return n < kOutputCount ? g_outputs[n] : nullptr; }
 
 void RebuildOutputs(bool changed) {
     for (unsigned n = 0; n < kOutputCount; ++n) {

@@ -208,8 +208,10 @@ public:
     bool UpdateRelay(unsigned index) override;
 };
 
+extern COutput* g_outputs[kOutputCount];
+
 // The object of output n (0-134); null for any other n.
-COutput* GetOutput(unsigned n);
+inline COutput* GetOutput(unsigned n) { return n < kOutputCount ? g_outputs[n] : nullptr; }
 
 // For each output in order, keeps the object when its class matches the
 // configured type and builds the matching class in place otherwise, then

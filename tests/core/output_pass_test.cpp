@@ -669,6 +669,65 @@ TEST_F(OutputPassTest, BlockingCauseWeighsChannelsAndOutputsAcrossTheJournalsWra
     }
 }
 
+TEST_F(OutputPassTest, ARecordOverwrittenInThePassNoLongerDatesALaterCause) {
+    g_commonConfig.controlFlags = 0x01;
+    OutputConfig& first = Configure(20, OutputConfig::kBlock);
+    Fill(first.onMasks[0], {{50}});
+    Fill(first.onMasks[1], {{50}});
+    OutputConfig& second = Configure(21, OutputConfig::kBlock);
+    Fill(second.onMasks[0], {{48}, {49}});
+    Fill(second.onMasks[1], {{48}, {49}});
+    RebuildOutputs(true);
+    // A full ring: channel 48's warning is its oldest record, channel 49's
+    // its newest.
+    g_now.Set(2026, 2, 2, 7, 0, 0, 0, true);
+    CEventJournal::LogEvent(kEventWarning, 48, 0);
+    for (int i = 0; i < 998; ++i) CEventJournal::LogEvent(12, 0, 0);
+    g_now.Set(2026, 2, 2, 8, 0, 0, 0, true);
+    CEventJournal::LogEvent(kEventWarning, 49, 0);
+    ASSERT_EQ(CEventJournal::GetCount(), kEventJournalSize);
+
+    // Output 20's switch-on record takes the place of channel 48's warning
+    // before output 21 switches on in the same pass.
+    SetInputs({{48, kActive}, {49, kActive}, {50, kActive}});
+    Pass();
+    ASSERT_TRUE(Out(20).IsOn() && Out(21).IsOn());
+    EventRecord newest{};
+    ASSERT_TRUE(GetEventRecord(0, newest));
+    EXPECT_EQ((Event{newest.type, newest.code, newest.object}), (Event{3, 49, 21}));
+    ASSERT_TRUE(GetEventRecord(1, newest));
+    EXPECT_EQ((Event{newest.type, newest.code, newest.object}), (Event{3, 255, 20}));
+}
+
+TEST_F(OutputPassTest, ARecordChangedInPlaceDatesTheNextCause) {
+    g_commonConfig.controlFlags = 0x01;
+    OutputConfig& c = Configure(kOut, OutputConfig::kBlock);
+    Fill(c.onMasks[0], {{48}, {49}});
+    Fill(c.onMasks[1], {{48}, {49}});
+    RebuildOutputs(true);
+    g_now.Set(2026, 2, 2, 7, 0, 0, 0, true);
+    CEventJournal::LogEvent(kEventWarning, 49, 0);
+    g_now.Set(2026, 2, 2, 8, 0, 0, 0, true);
+    CEventJournal::LogEvent(kEventWarning, 48, 0);
+    auto switchOn = [&] {
+        SetInputs({});
+        Pass();
+        SetInputs({{48, kActive}, {49, kActive}});
+        Pass();
+        EventRecord newest{};
+        EXPECT_TRUE(GetEventRecord(0, newest));
+        return newest.code;
+    };
+    EXPECT_EQ(switchOn(), 49);
+    // Channel 49's warning now reads 9:00, written straight into the ring.
+    CDateTime nine;
+    nine.Set(2026, 2, 2, 9, 0, 0, 0, true);
+    g_eventRecords[0].time = PackedTime::Unset();
+    nine.Pack(g_eventRecords[0].time);
+    ASSERT_EQ(g_eventRecords[0].code, 49);
+    EXPECT_EQ(switchOn(), 48);
+}
+
 TEST_F(OutputPassTest, AcknowledgeFirstAcknowledgesThenSilences) {
     OnChannel(kOut, OutputConfig::kSignal, 48);
     OnChannel(21, OutputConfig::kSignal, 49);
