@@ -178,9 +178,15 @@ void CRealInput::UpdateAveraging(CChannelRef ref) {
     }
     std::memmove(window, window + 1, (size - 1) * sizeof(float));
     window[size - 1] = m_lastRaw;
-    double sum = 0.0;
-    for (unsigned i = 0; i < size; ++i) sum += window[i];
-    m_filtered = static_cast<float>(sum / size);
+    // Four partial sums in double: one long chain of additions would make
+    // the window (up to 251 samples, twice a pass) wait on each one. The mean
+    // comes out as a float, far coarser than their rounding.
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    unsigned i = 0;
+    for (; i + 4 <= size; i += 4)
+        for (unsigned k = 0; k < 4; ++k) sums[k] += window[i + k];
+    for (; i < size; ++i) sums[0] += window[i];
+    m_filtered = static_cast<float>(((sums[0] + sums[1]) + (sums[2] + sums[3])) / size);
     m_status.Clear(kStatusFilling);
 }
 

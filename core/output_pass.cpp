@@ -23,6 +23,8 @@
 namespace {
 
 EventMask g_stateBits;
+// Set while RunOutputPass runs its outputs.
+bool g_inOutputPass = false;
 EventMask g_blockingStateBits;
 EventMask g_newEventBits;
 EventMask g_causeBits;
@@ -32,6 +34,7 @@ const StateReset kStateReset([] {
     Renew(g_blockingStateBits);
     Renew(g_newEventBits);
     Renew(g_causeBits);
+    g_inOutputPass = false;
 });
 
 constexpr int kNoParticipant = kNoProgramParticipant;
@@ -289,6 +292,9 @@ struct DatedRecord {
 };
 struct CauseIndex {
     bool built;
+    // Proven against the copy of the ring in this output pass: within a pass
+    // only the pass itself writes the journal, and only at its newest end.
+    bool provenInPass;
     int held;
     int newestIndex;
     uint32_t written;  // the journal's count of records written, when last brought up
@@ -335,6 +341,7 @@ void BuildCauseIndex(CauseIndex& index, const CJournalWalk& walk) {
     });
     std::memcpy(index.ring, g_eventRecords, sizeof index.ring);
     index.built = true;
+    index.provenInPass = g_inOutputPass;
 }
 
 // The index brought up to the journal as it is: the records written since
@@ -362,7 +369,7 @@ void UpdateCauseIndex(CauseIndex& index) {
         slot = slot == 0 ? kEventJournalSize - 1 : slot - 1;
     }
     // Anything else that changed the ring: the index does not know it.
-    if (std::memcmp(index.ring, g_eventRecords, sizeof index.ring) != 0) {
+    if (!index.provenInPass && std::memcmp(index.ring, g_eventRecords, sizeof index.ring) != 0) {
         BuildCauseIndex(index, walk);
         return;
     }
@@ -370,6 +377,7 @@ void UpdateCauseIndex(CauseIndex& index) {
     index.newestIndex = walk.GetNewestIndex();
     index.written = walk.GetWrittenCount();
     index.newestSerial += static_cast<uint32_t>(written);
+    index.provenInPass = g_inOutputPass;
 }
 
 // The time of a record the index knows, if the journal still holds it.
@@ -657,7 +665,11 @@ void RunOutputPass(int count) {
     ClearStatus(g_runStatus, kRunOutputsChanged);
     BuildBitmaps();
     BeginLogicPass(g_stateBits, count);
+    g_inOutputPass = true;
+    g_causeIndex.provenInPass = false;
     for (int i = 0; i < count; ++i) GetOutput(static_cast<unsigned>(i))->Process(static_cast<unsigned>(i));
+    g_inOutputPass = false;
+    g_causeIndex.provenInPass = false;
     EndLogicPass();
     TakeEventTimerOutputs();
 }
