@@ -1,6 +1,7 @@
 #include "core/output_logic.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/channel_ref.h"
@@ -33,7 +34,9 @@ static_assert(kAreaSize <= 0xFFFF, "operand offsets are 16 bits");
 
 constexpr unsigned kResultBytes = COutput::kLogicResultBits / 8;
 
-// Byte b spread over eight bytes, bit i into byte i, and back.
+// Byte b spread over eight bytes, bit i into byte i, and back (the eight
+// bytes read as one little-endian word).
+static_assert(std::endian::native == std::endian::little);
 constexpr auto kSpread = [] {
     std::array<uint64_t, 256> spread{};
     for (unsigned b = 0; b < 256; ++b)
