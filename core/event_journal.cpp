@@ -48,9 +48,6 @@ int RingIndexOfAge(int age) {
     return i < 0 ? i + kEventJournalSize : i;
 }
 
-// The ring index of the next older record.
-int PreviousRingIndex(int index) { return index == 0 ? kEventJournalSize - 1 : index - 1; }
-
 }  // namespace
 
 void CEventJournal::LogEvent(uint32_t type, uint32_t code, uint32_t object) {
@@ -107,20 +104,18 @@ void CEventJournal::SetWriteIndex(int16_t i) {
 }
 
 bool CEventJournal::FindEvent(uint32_t typeA, uint32_t typeB, uint32_t key, int& outAge) {
-    std::lock_guard<std::mutex> lock(g_journalMutex);
-    const int held = HeldRecords();
-    int index = RingIndexOfAge(0);
-    for (int age = 0; age < held; ++age, index = PreviousRingIndex(index)) {
-        const EventRecord& r = g_eventRecords[index];
-        if (r.type != typeA && r.type != typeB) continue;
+    const CJournalWalk walk;
+    int age = 0;
+    bool found = false;
+    walk.NewestFirst([&](const EventRecord& r) {
         // Output switching is looked up by output number, everything else by code.
         const uint32_t value = typeA == 3 ? r.object : r.code;
-        if (value == key) {
-            outAge = age;
-            return true;
-        }
-    }
-    return false;
+        found = (r.type == typeA || r.type == typeB) && value == key;
+        if (!found) ++age;
+        return !found;
+    });
+    if (found) outAge = age;
+    return found;
 }
 
 CJournalWalk::CJournalWalk()

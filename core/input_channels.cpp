@@ -40,7 +40,6 @@ DiscreteSlot g_discreteInputs[kDiscreteSlotCount];
 EvaluatorSlot g_evaluators[kEvaluatorCount];
 ExternSlot g_externInputs[kExternChannelCount];
 
-
 // Cold junctions of modules 0-7 and a spare entry.
 constexpr float kStartColdJunctionTemperatures[9] = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 float g_coldJunctionTemperatures[9];

@@ -162,25 +162,23 @@ int ChannelOfOffset(unsigned offset) {
     return static_cast<int>(slot / kSelectors);
 }
 
-void FillTableChannels(const CompiledTable& table) {
+// fn(flat) for each channel operand of the table (repeats included).
+template <typename Fn>
+void ForEachTableChannel(const CompiledTable& table, Fn&& fn) {
     for (unsigned i = 0; i < table.size; ++i)
         for (uint16_t value : table.entries[i].value) {
             const int flat = ChannelOfOffset(value);
-            if (flat >= 0) FillChannel(flat);
+            if (flat >= 0) fn(flat);
         }
 }
+
+void FillTableChannels(const CompiledTable& table) { ForEachTableChannel(table, FillChannel); }
 
 void CollectChannels() {
     bool read[kFlatChannelCount] = {};
     for (const auto& output : g_tables)
-        for (const CompiledTable& table : output) {
-            if (!table.valid) continue;
-            for (unsigned i = 0; i < table.size; ++i)
-                for (uint16_t value : table.entries[i].value) {
-                    const int flat = ChannelOfOffset(value);
-                    if (flat >= 0) read[flat] = true;
-                }
-        }
+        for (const CompiledTable& table : output)
+            if (table.valid) ForEachTableChannel(table, [&read](int flat) { read[flat] = true; });
     g_logic.channelCount = 0;
     for (int flat = 0; flat < kFlatChannelCount; ++flat)
         if (read[flat]) g_logic.channels[g_logic.channelCount++] = static_cast<uint16_t>(flat);
@@ -291,6 +289,8 @@ void BeginLogicPass(const EventMask& stateBits, int count) {
 }
 
 void EndLogicPass() { g_logic.inPass = false; }
+
+bool IsLogicPassRunning() { return g_logic.inPass; }
 
 void RefreshLogicTimers() {
     for (unsigned k = 0; k < kEventTimerCount; ++k)

@@ -24,6 +24,7 @@ int GetProgramParticipantState(int object);
 // reads afresh.
 void BeginLogicPass(const EventMask& stateBits, int count);
 void EndLogicPass();
+bool IsLogicPassRunning();
 // Within a pass: the event timers changed (an output's event reached them),
 // or a profile that an output started or stopped changed its channel.
 void RefreshLogicTimers();

@@ -23,8 +23,6 @@
 namespace {
 
 EventMask g_stateBits;
-// Set while RunOutputPass runs its outputs.
-bool g_inOutputPass = false;
 EventMask g_blockingStateBits;
 EventMask g_newEventBits;
 EventMask g_causeBits;
@@ -34,14 +32,7 @@ const StateReset kStateReset([] {
     Renew(g_blockingStateBits);
     Renew(g_newEventBits);
     Renew(g_causeBits);
-    g_inOutputPass = false;
 });
-
-constexpr int kNoParticipant = kNoProgramParticipant;
-
-// State byte of object (channel 0-339 or 340 + output) in the running cycle
-// program, kNoParticipant when it takes no part.
-int ParticipantState(int object) { return GetProgramParticipantState(object); }
 
 int OutputMaskBit(unsigned k) { return kFlatFirstOutput + static_cast<int>(k) + 604; }
 int TimerMaskBit(unsigned k) { return kFlatFirstTimer + static_cast<int>(k) + 604; }
@@ -52,7 +43,7 @@ int TimerMaskBit(unsigned k) { return kFlatFirstTimer + static_cast<int>(k) + 60
 // Adds the bits of one channel at mask bit m. A position of four bits takes
 // the alarm sides of an analog channel; a single bit only an active state.
 void AddChannel(CChannelRef ref, int flat, int m, bool singleBit) {
-    const int participant = ParticipantState(flat);
+    const int participant = GetProgramParticipantState(flat);
     if (participant == 2) return;
     CAbstractInput* input = GetInputObject(ref);
     if (!input || input->IsExcludedFromOutputs()) return;
@@ -341,7 +332,7 @@ void BuildCauseIndex(CauseIndex& index, const CJournalWalk& walk) {
     });
     std::memcpy(index.ring, g_eventRecords, sizeof index.ring);
     index.built = true;
-    index.provenInPass = g_inOutputPass;
+    index.provenInPass = IsLogicPassRunning();
 }
 
 // The index brought up to the journal as it is: the records written since
@@ -361,15 +352,16 @@ void UpdateCauseIndex(CauseIndex& index) {
         return;
     }
     uint32_t serial = index.newestSerial + static_cast<uint32_t>(written);
-    int slot = walk.GetNewestIndex();
-    for (int i = 0; i < written; ++i) {
-        const EventRecord& r = g_eventRecords[slot];
+    int left = written;
+    walk.NewestFirst([&](const EventRecord& r) {
+        if (left-- == 0) return false;
         TakeRecord(index, r, serial--);
-        index.ring[slot] = r;
-        slot = slot == 0 ? kEventJournalSize - 1 : slot - 1;
-    }
+        index.ring[&r - g_eventRecords] = r;
+        return true;
+    });
     // Anything else that changed the ring: the index does not know it.
-    if (!index.provenInPass && std::memcmp(index.ring, g_eventRecords, sizeof index.ring) != 0) {
+    if (!(index.provenInPass && IsLogicPassRunning()) &&
+        std::memcmp(index.ring, g_eventRecords, sizeof index.ring) != 0) {
         BuildCauseIndex(index, walk);
         return;
     }
@@ -377,7 +369,7 @@ void UpdateCauseIndex(CauseIndex& index) {
     index.newestIndex = walk.GetNewestIndex();
     index.written = walk.GetWrittenCount();
     index.newestSerial += static_cast<uint32_t>(written);
-    index.provenInPass = g_inOutputPass;
+    index.provenInPass = IsLogicPassRunning();
 }
 
 // The time of a record the index knows, if the journal still holds it.
@@ -466,8 +458,8 @@ void COutput::Process(unsigned index) {
         m_status = 0;
         return;
     }
-    const int participant = ParticipantState(kFlatFirstOutput + static_cast<int>(index));
-    const bool forced = participant != kNoParticipant;
+    const int participant = GetProgramParticipantState(kFlatFirstOutput + static_cast<int>(index));
+    const bool forced = participant != kNoProgramParticipant;
     int result = participant;
     if (!forced) {
         g_causeBits.Clear();
@@ -484,8 +476,8 @@ void CDscOutput::Process(unsigned index) {
         m_status = 0;
         return;
     }
-    const int participant = ParticipantState(kFlatFirstOutput + static_cast<int>(index));
-    const bool forced = participant != kNoParticipant;
+    const int participant = GetProgramParticipantState(kFlatFirstOutput + static_cast<int>(index));
+    const bool forced = participant != kNoProgramParticipant;
     int on = participant;
     bool off = participant == 0;
     if (forced) {
@@ -559,7 +551,7 @@ void CSigOutput::Retrigger(OutputConfig& config, unsigned index, int cause, bool
 
 void COutput::SwitchOn(unsigned index, OutputConfig& config) {
     const int object = kFlatFirstOutput + static_cast<int>(index);
-    const bool participant = ParticipantState(object) != kNoParticipant;
+    const bool participant = GetProgramParticipantState(object) != kNoProgramParticipant;
     if (IsOutputJournalled(config)) {
         uint32_t code = kOutputCauseNone;
         if (IsBlock()) code = participant ? kOutputCauseProgram : FindBlockingCause();
@@ -665,11 +657,8 @@ void RunOutputPass(int count) {
     ClearStatus(g_runStatus, kRunOutputsChanged);
     BuildBitmaps();
     BeginLogicPass(g_stateBits, count);
-    g_inOutputPass = true;
     g_causeIndex.provenInPass = false;
     for (int i = 0; i < count; ++i) GetOutput(static_cast<unsigned>(i))->Process(static_cast<unsigned>(i));
-    g_inOutputPass = false;
-    g_causeIndex.provenInPass = false;
     EndLogicPass();
     TakeEventTimerOutputs();
 }

@@ -73,7 +73,6 @@ COutput* ConstructClass(unsigned n, OutputClass c) {
 
 }  // namespace
 
-
 void RebuildOutputs(bool changed) {
     for (unsigned n = 0; n < kOutputCount; ++n) {
         const OutputClass wanted = ClassOfType(g_outputConfigs[n].GetType());

@@ -68,12 +68,6 @@ std::vector<int> DiscreteInputs() {
     return list;
 }
 
-constexpr int kFirstEvaluated = 188;
-constexpr int kFirstNetwork = 212;
-constexpr int kFirstOutput = 340;
-constexpr int kFirstTimer = 475;
-constexpr int kFirstResult = 485;
-
 // Network channel e: analog, discrete and status signals in turn.
 uint8_t NetworkKind(unsigned e) { return static_cast<uint8_t>(e % 3); }
 
@@ -286,15 +280,15 @@ uint16_t RandomOperand(Generator& g, const std::vector<int>& analog, const std::
     const unsigned kind = g.Below(100);
     if (kind < 30) return Operand(analog[g.Below(analog.size())], kSelectors[g.Below(8)]);
     if (kind < 48) return Operand(discrete[g.Below(discrete.size())]);
-    if (kind < 60) return Operand(kFirstEvaluated + g.Below(kEvaluatorCount), kSelectors[g.Below(8)]);
+    if (kind < 60) return Operand(kFlatFirstCalculated + g.Below(kEvaluatorCount), kSelectors[g.Below(8)]);
     if (kind < 70) {
         // Discrete and status network channels: an analog one has no alarm.
         unsigned e = g.Below(kExternChannelCount);
         if (NetworkKind(e) == 0) e = (e + 1) % kExternChannelCount;
-        return Operand(kFirstNetwork + static_cast<int>(e));
+        return Operand(kFlatFirstExternal + static_cast<int>(e));
     }
-    if (kind < 88) return Operand(kFirstOutput + g.Below(kOutputConfigCount));
-    return Operand(kFirstTimer + g.Below(kEventTimerCount));
+    if (kind < 88) return Operand(kFlatFirstOutput + g.Below(kOutputConfigCount));
+    return Operand(kFlatFirstTimer + g.Below(kEventTimerCount));
 }
 
 // A table of `count` entries, none empty: random operations, inversions
@@ -308,13 +302,13 @@ void FillTable(OutputConfig& c, bool offTable, unsigned count, Generator& g, uin
         if (i + 1 == count) {
             e.operation = LogicEntry::kXor;
             e.operandA = driver;
-            e.operandB = Operand(kFirstResult + static_cast<int>(i) - 1);
+            e.operandB = Operand(kFlatFirstLogicResult + static_cast<int>(i) - 1);
         } else {
             e.operation = static_cast<uint8_t>(g.Below(4) | (g.Percent(20) ? 0x40 : 0) | (g.Percent(20) ? 0x80 : 0));
             e.operandA = RandomOperand(g, analog, discrete);
             const unsigned b = g.Below(100);
-            if (b < 35 && i > 0) e.operandB = Operand(kFirstResult + static_cast<int>(g.Below(i)));
-            else if (b < 40) e.operandB = Operand(kFirstResult + static_cast<int>(i + 1 + g.Below(count - 1 - i)));
+            if (b < 35 && i > 0) e.operandB = Operand(kFlatFirstLogicResult + static_cast<int>(g.Below(i)));
+            else if (b < 40) e.operandB = Operand(kFlatFirstLogicResult + static_cast<int>(i + 1 + g.Below(count - 1 - i)));
             else if (b < 45) e.operandB = 0;  // A alone
             else e.operandB = RandomOperand(g, analog, discrete);
         }
@@ -361,10 +355,10 @@ EventTimerConfig MakeTimer(unsigned t) {
     // shorter than the states the feed holds, or the timer is on at once.
     const Plan plans[kEventTimerCount] = {
         {Flat(CChannelRef(4, 0)), 2, 2, true, 20},  {Flat(CChannelRef(3, 0)), 1, 0, true, 2},
-        {Flat(CChannelRef(1, 1)), 3, 0, true, 10},  {kFirstEvaluated + 3, 3, 2, false, 15},
-        {kFirstNetwork + 1, 2, 0, true, 10},        {Flat(CChannelRef(9, 4)), 1, 0, false, 0},
+        {Flat(CChannelRef(1, 1)), 3, 0, true, 10},  {kFlatFirstCalculated + 3, 3, 2, false, 15},
+        {kFlatFirstExternal + 1, 2, 0, true, 10},        {Flat(CChannelRef(9, 4)), 1, 0, false, 0},
         {Flat(CChannelRef(5, 6)), 3, 1, true, 30},  {Flat(CChannelRef(7, 3)), 0, 2, true, 1},
-        {Flat(CChannelRef(12, 8)), 2, 0, true, 4},  {kFirstEvaluated + 12, 1, 1, true, 1},
+        {Flat(CChannelRef(12, 8)), 2, 0, true, 4},  {kFlatFirstCalculated + 12, 1, 1, true, 1},
     };
     const Plan& p = plans[t];
     EventTimerConfig c{};
@@ -383,12 +377,12 @@ ArchiveChannelConfig MakeArchive(unsigned k) {
     bool analogSource = true;
     if (k < 24) source = analog[(k * 2) % analog.size()];
     else if (k < 32) source = discrete[(k - 24) * 9], analogSource = false;
-    else if (k < 48) source = kFirstEvaluated + static_cast<int>(k - 32);
+    else if (k < 48) source = kFlatFirstCalculated + static_cast<int>(k - 32);
     else if (k < 56) {
         const unsigned e = (k - 48) * 5;
-        source = kFirstNetwork + static_cast<int>(e);
+        source = kFlatFirstExternal + static_cast<int>(e);
         analogSource = NetworkKind(e) == 0;
-    } else source = kFirstOutput + static_cast<int>((k - 56) * 8), analogSource = false;
+    } else source = kFlatFirstOutput + static_cast<int>((k - 56) * 8), analogSource = false;
     ArchiveChannelConfig c{};
     c.flags = static_cast<uint8_t>(0x01 | (analogSource ? (k % 4) << 3 : 0x40));
     c.SetPeriodCode(0);
@@ -480,17 +474,17 @@ CycleProgram MakeProgram(unsigned p) {
         CycleParticipant& part = c.participants[s];
         int object;  // as stored: object + 1
         if (running) {
-            if (s < 3) object = kFirstOutput + static_cast<int>(kProgramOutputs[s]) + 1;
+            if (s < 3) object = kFlatFirstOutput + static_cast<int>(kProgramOutputs[s]) + 1;
             else if (s < 6) object = 476 + static_cast<int>(kProgramLoops[s - 3]);
             else if (s < 9) object = analog[(s * 13) % analog.size()] + 1;
             else if (s < 11) object = discrete[s * 7] + 1;
-            else object = kFirstEvaluated + 20 + 1;
+            else object = kFlatFirstCalculated + 20 + 1;
         } else if (s < 4) {
-            object = kFirstOutput + static_cast<int>((p * 12 + s * 5) % kOutputConfigCount) + 1;
+            object = kFlatFirstOutput + static_cast<int>((p * 12 + s * 5) % kOutputConfigCount) + 1;
         } else if (s < 6 && p != 0) {
             const unsigned loop = (p + s) % kLoopCount;
             object = 476 + static_cast<int>(loop);
-            part.task = static_cast<uint16_t>(kFirstEvaluated + (p + s) % kEvaluatorCount + 1);
+            part.task = static_cast<uint16_t>(kFlatFirstCalculated + (p + s) % kEvaluatorCount + 1);
         } else {
             object = analog[(p * 7 + s) % analog.size()] + 1;
         }
